@@ -1,3 +1,5 @@
 #include "app/tovrik_app.h"
 
-int main(int argc, char** argv) { return tovrik::RunTovrik(argc, argv); }
+int main(int argc, char** argv) {
+  return tovrik::RunTovrik(argc, argv);
+}

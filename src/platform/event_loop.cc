@@ -53,7 +53,9 @@ EventLoop::~EventLoop() {
   if (g_main_loop == this) g_main_loop = previous_main_;
 }
 
-EventLoop* EventLoop::Main() { return g_main_loop; }
+EventLoop* EventLoop::Main() {
+  return g_main_loop;
+}
 
 WindowHandle EventLoop::AddWindow(MessageHandler* handler) {
   WindowHandle h = next_window_++;
@@ -62,9 +64,13 @@ WindowHandle EventLoop::AddWindow(MessageHandler* handler) {
   return h;
 }
 
-void EventLoop::RemoveWindow(WindowHandle window) { windows_.erase(window); }
+void EventLoop::RemoveWindow(WindowHandle window) {
+  windows_.erase(window);
+}
 
-bool EventLoop::IsWindow(WindowHandle window) const { return windows_.count(window) != 0; }
+bool EventLoop::IsWindow(WindowHandle window) const {
+  return windows_.count(window) != 0;
+}
 
 bool EventLoop::Enqueue(Message&& m) {
   bool was_empty;
@@ -133,7 +139,9 @@ TimerId EventLoop::SetTimer(int64_t period_ms, std::function<void()> callback) {
   return id;
 }
 
-void EventLoop::KillTimer(TimerId id) { timers_.erase(id); }
+void EventLoop::KillTimer(TimerId id) {
+  timers_.erase(id);
+}
 
 bool EventLoop::WatchFd(int fd, FdHandler* handler) {
   epoll_event ev{};

@@ -28,7 +28,9 @@ void StopTick() {
 }
 }  // namespace
 
-RTimer::~RTimer() { Disarm(); }
+RTimer::~RTimer() {
+  Disarm();
+}
 
 void RTimer::Arm(int64_t period_ms, bool one_shot) {
   Disarm();
@@ -48,8 +50,10 @@ void RTimer::Arm(int64_t period_ms, bool one_shot) {
 void RTimer::Disarm() {
   if (!armed_) return;
   if (g_cursor == this) g_cursor = next_;
-  if (prev_) prev_->next_ = next_;
-  else g_head = next_;
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    g_head = next_;
   if (next_) next_->prev_ = prev_;
   next_ = prev_ = nullptr;
   armed_ = false;
@@ -57,10 +61,14 @@ void RTimer::Disarm() {
 }
 
 void RTimer::Fire() {
-  if (one_shot_) Disarm();
-  else remaining_ = period_ticks_;
-  if (callback_) callback_(context_);
-  else OnTimer();
+  if (one_shot_)
+    Disarm();
+  else
+    remaining_ = period_ticks_;
+  if (callback_)
+    callback_(context_);
+  else
+    OnTimer();
 }
 
 void RTimer::TickAll() {
@@ -72,6 +80,8 @@ void RTimer::TickAll() {
   }
 }
 
-int RTimer::ArmedCount() { return g_armed; }
+int RTimer::ArmedCount() {
+  return g_armed;
+}
 
 }  // namespace tovrik

@@ -1,0 +1,348 @@
+#include "platform/net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/socket_events.h"
+
+namespace tovrik::platform {
+
+namespace {
+
+std::atomic<uint32_t> g_next_serial{1};
+
+int Fd(SocketHandle handle) {
+  return static_cast<int>(handle & 0xffffffffu);
+}
+
+SocketHandle MakeHandle(int fd) {
+  uint32_t serial = g_next_serial.fetch_add(1);
+  return (static_cast<uint64_t>(serial) << 32) | static_cast<uint32_t>(fd);
+}
+
+sockaddr_in ToSockaddr(Endpoint e) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(e.port);
+  sa.sin_addr.s_addr = htonl(e.address);
+  return sa;
+}
+
+Endpoint FromSockaddr(const sockaddr_in& sa) {
+  return Endpoint{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+}
+
+NetError LastError() {
+  return NetErrorFromErrno(errno);
+}
+
+struct ErrorName {
+  NetError error;
+  const char* name;
+};
+constexpr ErrorName kErrorNames[] = {
+    {NetError::kOk, "OK"},
+    {NetError::kWouldBlock, "WSAEWOULDBLOCK"},
+    {NetError::kNetDown, "WSAENETDOWN"},
+    {NetError::kAddrInUse, "WSAEADDRINUSE"},
+    {NetError::kNotSocket, "WSAENOTSOCK"},
+    {NetError::kNoBuffers, "WSAENOBUFS"},
+    {NetError::kInvalid, "WSAEINVAL"},
+    {NetError::kHostNotFound, "WSAHOST_NOT_FOUND"},
+    {NetError::kConnRefused, "WSAECONNREFUSED"},
+    {NetError::kTimedOut, "WSAETIMEDOUT"},
+    {NetError::kConnAborted, "WSAECONNABORTED"},
+    {NetError::kNotConnected, "WSAENOTCONN"},
+    {NetError::kConnReset, "WSAECONNRESET"},
+    {NetError::kMessageSize, "WSAEMSGSIZE"},
+    {NetError::kAddrNotAvail, "WSAEADDRNOTAVAIL"},
+    {NetError::kInProgress, "WSAEINPROGRESS"},
+    {NetError::kAccessDenied, "WSAEACCES"},
+    {NetError::kOther, "WSAEFAULT"},
+};
+
+struct ErrnoMap {
+  int err;
+  NetError error;
+};
+constexpr ErrnoMap kErrnoMap[] = {
+    {0, NetError::kOk},
+    {EAGAIN, NetError::kWouldBlock},
+    {EINPROGRESS, NetError::kInProgress},
+    {ENETDOWN, NetError::kNetDown},
+    {ENETUNREACH, NetError::kNetDown},
+    {EADDRINUSE, NetError::kAddrInUse},
+    {ENOTSOCK, NetError::kNotSocket},
+    {EBADF, NetError::kNotSocket},
+    {ENOBUFS, NetError::kNoBuffers},
+    {ENOMEM, NetError::kNoBuffers},
+    {EMFILE, NetError::kNoBuffers},
+    {ENFILE, NetError::kNoBuffers},
+    {EINVAL, NetError::kInvalid},
+    {ECONNREFUSED, NetError::kConnRefused},
+    {ETIMEDOUT, NetError::kTimedOut},
+    {ECONNABORTED, NetError::kConnAborted},
+    {EPIPE, NetError::kConnAborted},
+    {ENOTCONN, NetError::kNotConnected},
+    {ECONNRESET, NetError::kConnReset},
+    {EMSGSIZE, NetError::kMessageSize},
+    {EADDRNOTAVAIL, NetError::kAddrNotAvail},
+    {EACCES, NetError::kAccessDenied},
+    {EPERM, NetError::kAccessDenied},
+};
+
+}  // namespace
+
+const char* NetErrorName(NetError error) {
+  for (const ErrorName& e : kErrorNames)
+    if (e.error == error) return e.name;
+  return "WSAEFAULT";
+}
+
+NetError NetErrorFromErrno(int err) {
+  if (err == EWOULDBLOCK) return NetError::kWouldBlock;
+  for (const ErrnoMap& m : kErrnoMap)
+    if (m.err == err) return m.error;
+  return NetError::kOther;
+}
+
+bool ParseDottedAddress(const char* text, uint32_t* address) {
+  if (text == nullptr) return false;
+  uint32_t value = 0;
+  const char* p = text;
+  for (int part = 0; part < 4; ++part) {
+    if (*p < '0' || *p > '9') return false;
+    uint32_t n = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+      n = n * 10 + static_cast<uint32_t>(*p++ - '0');
+      if (++digits > 3 || n > 255) return false;
+    }
+    value = (value << 8) | n;
+    if (part < 3 && *p++ != '.') return false;
+  }
+  if (*p != '\0') return false;
+  *address = value;
+  return true;
+}
+
+std::string FormatDottedAddress(uint32_t a) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255,
+                a & 255);
+  return text;
+}
+
+NetError CreateSocket(SocketKind kind, SocketHandle* handle) {
+  int type = kind == SocketKind::kStream ? SOCK_STREAM : SOCK_DGRAM;
+  int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) return LastError();
+  *handle = MakeHandle(fd);
+  return NetError::kOk;
+}
+
+NetError CloseSocket(SocketHandle handle) {
+  SelectSocketEvents(handle, kNoWindow, 0, 0);
+  return ::close(Fd(handle)) == 0 ? NetError::kOk : LastError();
+}
+
+NetError SetNonBlocking(SocketHandle handle) {
+  int flags = ::fcntl(Fd(handle), F_GETFL, 0);
+  if (flags < 0 || ::fcntl(Fd(handle), F_SETFL, flags | O_NONBLOCK) < 0) return LastError();
+  return NetError::kOk;
+}
+
+NetError SetReuseAddress(SocketHandle handle, bool on) {
+  int v = on ? 1 : 0;
+  return ::setsockopt(Fd(handle), SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0 ? NetError::kOk
+                                                                               : LastError();
+}
+
+NetError SetLinger(SocketHandle handle, bool on, int seconds) {
+  linger l{on ? 1 : 0, seconds};
+  return ::setsockopt(Fd(handle), SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? NetError::kOk
+                                                                            : LastError();
+}
+
+NetError SetIntOption(SocketHandle handle, int option, int value) {
+  int level = SOL_SOCKET, name = 0;
+  switch (option) {
+    case kOptKeepAlive:
+      name = SO_KEEPALIVE;
+      break;
+    case kOptOobInline:
+      name = SO_OOBINLINE;
+      break;
+    case kOptNoDelay:
+      level = IPPROTO_TCP, name = TCP_NODELAY;
+      break;
+    case kOptSendBuffer:
+      name = SO_SNDBUF;
+      break;
+    case kOptReceiveBuffer:
+      name = SO_RCVBUF;
+      break;
+    default:
+      return NetError::kInvalid;
+  }
+  return ::setsockopt(Fd(handle), level, name, &value, sizeof value) == 0 ? NetError::kOk
+                                                                          : LastError();
+}
+
+NetError Bind(SocketHandle handle, Endpoint local) {
+  sockaddr_in sa = ToSockaddr(local);
+  if (::bind(Fd(handle), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return NetError::kOk;
+  // Binding to an address this host does not have is "address not available".
+  return LastError();
+}
+
+NetError Listen(SocketHandle handle, int backlog) {
+  return ::listen(Fd(handle), backlog) == 0 ? NetError::kOk : LastError();
+}
+
+NetError Accept(SocketHandle listener, SocketHandle* accepted) {
+  int fd = ::accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
+  NoteAcceptCall(listener, fd >= 0);
+  if (fd < 0) return LastError();
+  *accepted = MakeHandle(fd);
+  return NetError::kOk;
+}
+
+NetError Connect(SocketHandle handle, Endpoint remote) {
+  sockaddr_in sa = ToSockaddr(remote);
+  NoteConnectStarted(handle);
+  if (::connect(Fd(handle), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return NetError::kOk;
+  NetError e = LastError();
+  return e == NetError::kInProgress ? NetError::kWouldBlock : e;
+}
+
+NetError Send(SocketHandle handle, const void* data, size_t length, size_t* sent) {
+  ssize_t n = ::send(Fd(handle), data, length, MSG_NOSIGNAL);
+  if (n < 0) {
+    NetError e = LastError();
+    if (e == NetError::kWouldBlock) NoteSendBlocked(handle);
+    return e;
+  }
+  *sent = static_cast<size_t>(n);
+  return NetError::kOk;
+}
+
+NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* received) {
+  ssize_t n = ::recv(Fd(handle), buffer, size, 0);
+  NoteReceiveCall(handle, n > 0 && static_cast<size_t>(n) == size);
+  if (n < 0) return LastError();
+  *received = static_cast<size_t>(n);
+  return NetError::kOk;
+}
+
+NetError SendTo(SocketHandle handle, const void* data, size_t length, Endpoint to, size_t* sent) {
+  sockaddr_in sa = ToSockaddr(to);
+  ssize_t n =
+      ::sendto(Fd(handle), data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  if (n < 0) {
+    NetError e = LastError();
+    if (e == NetError::kWouldBlock) NoteSendBlocked(handle);
+    return e;
+  }
+  *sent = static_cast<size_t>(n);
+  return NetError::kOk;
+}
+
+NetError ReceiveFrom(SocketHandle handle, void* buffer, size_t size, Endpoint* from,
+                     size_t* received) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  ssize_t n = ::recvfrom(Fd(handle), buffer, size, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+  NoteReceiveCall(handle, n >= 0);
+  if (n < 0) return LastError();
+  *received = static_cast<size_t>(n);
+  if (from) *from = FromSockaddr(sa);
+  return NetError::kOk;
+}
+
+NetError Shutdown(SocketHandle handle, ShutdownHow how) {
+  int h = how == ShutdownHow::kReceive ? SHUT_RD : how == ShutdownHow::kSend ? SHUT_WR : SHUT_RDWR;
+  return ::shutdown(Fd(handle), h) == 0 ? NetError::kOk : LastError();
+}
+
+NetError GetLocalEndpoint(SocketHandle handle, Endpoint* local) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (::getsockname(Fd(handle), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return LastError();
+  *local = FromSockaddr(sa);
+  return NetError::kOk;
+}
+
+NetError GetPeerEndpoint(SocketHandle handle, Endpoint* peer) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (::getpeername(Fd(handle), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return LastError();
+  *peer = FromSockaddr(sa);
+  return NetError::kOk;
+}
+
+NetError TakeSocketError(SocketHandle handle) {
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(Fd(handle), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return LastError();
+  return NetErrorFromErrno(err);
+}
+
+NetError IsListening(SocketHandle handle, bool* listening) {
+  int v = 0;
+  socklen_t len = sizeof v;
+  if (::getsockopt(Fd(handle), SOL_SOCKET, SO_ACCEPTCONN, &v, &len) != 0) return LastError();
+  *listening = v != 0;
+  return NetError::kOk;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+std::vector<uint32_t> LocalAddresses() {
+  std::vector<uint32_t> result;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return result;
+  for (ifaddrs* it = list; it; it = it->ifa_next) {
+    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
+    if (!(it->ifa_flags & IFF_UP)) continue;
+    result.push_back(ntohl(reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr));
+  }
+  ::freeifaddrs(list);
+  return result;
+}
+
+std::string StackDescription() {
+  return "Linux TCP/IP sockets (epoll)";
+}
+
+uint32_t MaxSockets() {
+  static uint32_t max = [] {
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return uint32_t{1024};
+    if (rl.rlim_cur < rl.rlim_max) {
+      rl.rlim_cur = rl.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &rl);
+      ::getrlimit(RLIMIT_NOFILE, &rl);
+    }
+    return rl.rlim_cur > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(rl.rlim_cur);
+  }();
+  return max;
+}
+
+}  // namespace tovrik::platform

@@ -1,0 +1,101 @@
+// Thin wrappers over the host's IPv4 socket calls. Every call reports a
+// `NetError` instead of errno, and the calls that the readiness model
+// depends on (recv, accept, send) re-enable their event as a message-based
+// socket stack would (see socket_events.h).
+//
+// A `SocketHandle` names one socket for its whole life: the descriptor in the
+// low 32 bits and a serial number above it, so a message about a closed
+// socket never reaches a later socket that reuses the descriptor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovrik::platform {
+
+using SocketHandle = uint64_t;
+constexpr SocketHandle kInvalidSocket = ~uint64_t{0};
+
+enum class NetError : uint16_t {
+  kOk = 0,
+  kWouldBlock,
+  kNetDown,
+  kAddrInUse,
+  kNotSocket,
+  kNoBuffers,
+  kInvalid,
+  kHostNotFound,
+  kConnRefused,
+  kTimedOut,
+  kConnAborted,
+  kNotConnected,
+  kConnReset,
+  kMessageSize,
+  kAddrNotAvail,
+  kInProgress,
+  kAccessDenied,
+  kOther,
+};
+
+// The stack's standard name of an error ("OK" for none).
+const char* NetErrorName(NetError error);
+NetError NetErrorFromErrno(int err);
+
+// An IPv4 endpoint in host byte order.
+struct Endpoint {
+  uint32_t address = 0;
+  uint16_t port = 0;
+};
+
+// "a.b.c.d" with four numbers of at most 255 each; false otherwise.
+bool ParseDottedAddress(const char* text, uint32_t* address);
+std::string FormatDottedAddress(uint32_t address);
+
+enum class SocketKind { kStream, kDatagram };
+
+NetError CreateSocket(SocketKind kind, SocketHandle* handle);
+NetError CloseSocket(SocketHandle handle);
+NetError SetNonBlocking(SocketHandle handle);
+NetError SetReuseAddress(SocketHandle handle, bool on);
+NetError SetLinger(SocketHandle handle, bool on, int seconds);
+NetError SetIntOption(SocketHandle handle, int level_option, int value);
+NetError Bind(SocketHandle handle, Endpoint local);
+NetError Listen(SocketHandle handle, int backlog);
+NetError Accept(SocketHandle listener, SocketHandle* accepted);
+NetError Connect(SocketHandle handle, Endpoint remote);
+NetError Send(SocketHandle handle, const void* data, size_t length, size_t* sent);
+NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* received);
+NetError SendTo(SocketHandle handle, const void* data, size_t length, Endpoint to, size_t* sent);
+NetError ReceiveFrom(SocketHandle handle, void* buffer, size_t size, Endpoint* from,
+                     size_t* received);
+enum class ShutdownHow { kReceive, kSend, kBoth };
+NetError Shutdown(SocketHandle handle, ShutdownHow how);
+NetError GetLocalEndpoint(SocketHandle handle, Endpoint* local);
+NetError GetPeerEndpoint(SocketHandle handle, Endpoint* peer);
+// The pending error of the socket (and clears it).
+NetError TakeSocketError(SocketHandle handle);
+// Whether the socket is (still) in the listening state.
+NetError IsListening(SocketHandle handle, bool* listening);
+
+// Socket options applied to new connections (values below 0 leave the
+// system default).
+enum SocketOption : int {
+  kOptKeepAlive = 1,
+  kOptOobInline = 2,
+  kOptNoDelay = 3,
+  kOptSendBuffer = 4,
+  kOptReceiveBuffer = 5,
+};
+
+// This host's name and the IPv4 addresses of every local interface.
+std::string HostName();
+std::vector<uint32_t> LocalAddresses();
+
+// Description of the socket stack and the maximum number of sockets (the
+// process's open-file limit, raised to the hard limit once).
+std::string StackDescription();
+uint32_t MaxSockets();
+
+}  // namespace tovrik::platform

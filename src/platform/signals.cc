@@ -1,0 +1,42 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace tovrik::platform {
+
+namespace {
+
+class SignalWatcher final : public FdHandler {
+ public:
+  SignalWatcher(int fd, std::function<void()> cb) : fd_(fd), callback_(std::move(cb)) {}
+  void OnFdReady(uint32_t) override {
+    signalfd_siginfo info;
+    bool got = false;
+    while (::read(fd_, &info, sizeof info) == sizeof info) got = true;
+    if (got) callback_();
+  }
+
+ private:
+  int fd_;
+  std::function<void()> callback_;
+};
+
+}  // namespace
+
+bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal) {
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) return false;
+  // Lives for the process, like the signal disposition it replaces.
+  auto* watcher = new SignalWatcher(fd, std::move(on_signal));
+  return loop->WatchFd(fd, watcher);
+}
+
+}  // namespace tovrik::platform

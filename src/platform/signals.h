@@ -1,0 +1,14 @@
+// Termination signals (SIGTERM, SIGINT) delivered as a callback on the main
+// loop instead of in signal context. SIGPIPE is ignored process-wide.
+#pragma once
+
+#include <functional>
+
+#include "platform/event_loop.h"
+
+namespace tovrik::platform {
+
+// REQUIRES: called once, from the main thread, before other threads start.
+bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal);
+
+}  // namespace tovrik::platform
