@@ -1,0 +1,19 @@
+/* Example hook: refuses every "before" event whose path contains "forbidden",
+ * answering with a two-line reply of its own. Report events are only logged. */
+#include <string.h>
+
+#include "hook_log.h"
+
+static const char kRefusal[] =
+    "550-This action was refused by the refuse_hook example plugin.\n"
+    "550 Please choose another name.";
+
+__attribute__((visibility("default"))) int HandleEventHook(TovrikHookEvent* event) {
+  int result = 0;
+  if (event->event >= 100 && strstr(event->aux, "forbidden") != NULL) {
+    event->reply_text = kRefusal;
+    result = TOVRIK_HOOK_REFUSE;
+  }
+  hook_log_event("refuse_hook", event, result);
+  return result;
+}

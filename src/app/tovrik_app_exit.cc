@@ -1,0 +1,69 @@
+// RTovrikApp's reload and exit sequence.
+
+#include "app/tovrik_app.h"
+#include "config/ini_file.h"
+#include "log/log_message.h"
+#include "log/string_table.h"
+#include "socket/rwin_socket.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr int kMsgGoingDown = 2038;
+
+void RunHook(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+}  // namespace
+
+void RTovrikApp::ReloadAllSettings() {
+  if (exiting_) return;
+  RunHook(hooks_.reload.account_store);
+  RunHook(hooks_.reload.server);
+  if (logger_) logger_->LoadLogSettings(Config());
+  RunHook(hooks_.reload.event_hooks);
+  RunHook(hooks_.reload.message_files);
+  RunHook(hooks_.reload.dir_cache);
+}
+
+void RTovrikApp::Exit() {
+  if (exiting_) return;
+  exiting_ = true;
+  SaveWindowState();
+  ReleaseAll();
+  loop_.Quit(0);
+}
+
+void RTovrikApp::SaveWindowState() {
+  // An empty path (no file could be found or created) saves nothing.
+  if (ConfigFileExists(config_path_)) Config().Apply(WindowStateEdits(window_->state()));
+  LogMessage(LOG_SYSTEM, LoadString(kMsgGoingDown));
+}
+
+void RTovrikApp::ReleaseLog() {
+  if (!logger_) return;
+  ReplayHeldLines();
+  SetLogSink(nullptr);
+  window_->SetHandler(ConsoleMessage::kLogLine, nullptr);
+  window_->SetLogger(nullptr);
+  logger_.reset();
+}
+
+void RTovrikApp::ReleaseAll() {
+  if (log_tick_ != 0) loop_.KillTimer(log_tick_);
+  log_tick_ = 0;
+  window_->StartReloadPoll("");
+  DestroyServer();
+  DestroyAccountStore();
+  ReleaseLog();
+  RunHook(hooks_.shutdown.destroy_event_hooks);
+  window_->DestroyTrayIcon();
+  RunHook(hooks_.shutdown.release_session_buffers);
+  RunHook(hooks_.shutdown.destroy_dir_cache);
+  if (RWinSocket::Initialised()) RWinSocket::SockLibCleanup();
+  RunHook(hooks_.shutdown.close_user_info);
+}
+
+}  // namespace tovrik

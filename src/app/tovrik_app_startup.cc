@@ -1,0 +1,244 @@
+// The start-up order of RTovrikApp, one member function per step.
+
+#include <climits>
+#include <string_view>
+#include <utility>
+
+#include "accounts/account_query.h"
+#include "app/clock_check.h"
+#include "app/tovrik_app.h"
+#include "config/global_keys.h"
+#include "log/log_message.h"
+#include "log/string_table.h"
+#include "platform/clock.h"
+#include "server/server_state.h"
+#include "socket/rwin_socket.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr int kMsgLoggingToFile = 2005;
+constexpr int kMsgNoLogFileName = 2006;
+constexpr int kMsgLoggingToScreen = 2018;
+constexpr int kMsgSecurityOff = 2019;
+constexpr int kMsgStarting = 2026;
+constexpr int kMsgSocketLayer = 2039;
+
+// Step 14's keys, in the order they are applied.
+constexpr std::string_view kSwitchKeys[] = {
+    "CheckAnonPass",        "EncryptPasswords", "LowerCaseFileDir", "SpeedLimit",
+    "DeletePartialUploads", "BlockFTPBounceAttack", "BlockAntiTimeOut",
+};
+constexpr std::string_view kDirCacheKeys[] = {"DirCacheEnable", "DirCacheSize", "DirCacheTime"};
+
+template <typename Hook, typename... Args>
+void RunHook(const Hook& hook, Args&&... args) {
+  if (hook) hook(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+const RTovrikApp::StartupStep RTovrikApp::kStartupOrder[] = {
+    {"banner", &RTovrikApp::WriteBanner},
+    {"clock check", &RTovrikApp::CheckClock},
+    {"configuration file", &RTovrikApp::LocateConfiguration},
+    {"log settings", &RTovrikApp::LoadLogSettings},
+    {"event hooks", &RTovrikApp::CreateEventHooks},
+    {"window placement", &RTovrikApp::ReadWindowPlacement},
+    {"conversion", &RTovrikApp::ConvertConfiguration},
+    {"message files", &RTovrikApp::LoadMessageFiles},
+    {"socket layer", &RTovrikApp::StartSocketLayer},
+    {"logging mode", &RTovrikApp::LogLoggingMode},
+    {"start banner", &RTovrikApp::AnnounceStart},
+    {"server object", &RTovrikApp::CreateServer},
+    {"security", &RTovrikApp::SetUpSecurity},
+    {"global switches", &RTovrikApp::ApplyGlobalSwitches},
+    {"tray icon", &RTovrikApp::CreateTrayIcon},
+    {"view settings", &RTovrikApp::ApplyViewSettings},
+};
+
+bool RTovrikApp::Startup(const ConfigSearch& search) {
+  search_ = search;
+  ConfigureLogFeatures();
+  log_tick_ = loop_.SetTimer(kLogTickMs, [this] {
+    if (logger_) logger_->LogTick();
+  });
+  for (const StartupStep& step : kStartupOrder) {
+    if (!(this->*step.run)()) return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void RTovrikApp::ConfigureLogFeatures() {
+  LogFeatureSwitches switches = hooks_.log_features;
+  if (!switches.socket_trace) switches.socket_trace = SwitchSocketTrace;
+  if (!switches.host_name_lookup) {
+    switches.host_name_lookup = [](bool on) { Server().ip_names_logged = on; };
+  }
+  logger_->SetFeatureSwitches(std::move(switches));
+}
+
+bool RTovrikApp::WriteBanner() {
+  LogMessage(LOG_PLAIN, kBanner);
+  return true;
+}
+
+bool RTovrikApp::CheckClock() {
+  if (IsClockUsable(platform::ProcessClock().WallTime())) return true;
+  LogMessage(LOG_PLAIN, kClockWarning);
+  return false;
+}
+
+bool RTovrikApp::LocateConfiguration() {
+  ConfigLocation location = LocateConfigFile(search_);
+  config_path_ = location.config_path;
+  help_path_ = location.help_path;
+  SetAccountQueryConfigPath(config_path_);
+  window_->StartReloadPoll(config_path_);
+  return true;
+}
+
+bool RTovrikApp::LoadLogSettings() {
+  logger_->LoadLogSettings(Config());
+  ReplayHeldLines();
+  return true;
+}
+
+bool RTovrikApp::CreateEventHooks() {
+  RunHook(hooks_.startup.create_event_hooks);
+  return true;
+}
+
+bool RTovrikApp::ReadWindowPlacement() {
+  GlobalSettings& settings = ProcessGlobalSettings();
+  IniFile& ini = Config();
+  ReadGlobalKey(ini, "Window", &settings);
+  // A command-line switch wins over its key, which is then not read.
+  if (!command_line_.start_iconic) ReadGlobalKey(ini, "StartIconic", &settings);
+  ReadGlobalKey(ini, "StartMaximized", &settings);
+  if (!command_line_.start_hidden) ReadGlobalKey(ini, "Invisible", &settings);
+  start_iconic_ = command_line_.start_iconic || settings.start_iconic;
+  start_hidden_ = command_line_.start_hidden || settings.invisible;
+
+  MainWindowState& state = window_->mutable_state();
+  state.rect = settings.window;
+  if (start_hidden_) {
+    state.show = ShowState::kHidden;
+  } else if (start_iconic_) {
+    state.show = ShowState::kMinimized;
+  } else {
+    state.show = settings.start_maximized ? ShowState::kMaximized : ShowState::kNormal;
+  }
+  return true;
+}
+
+bool RTovrikApp::ConvertConfiguration() {
+  RunHook(hooks_.startup.convert_config);
+  return true;
+}
+
+bool RTovrikApp::LoadMessageFiles() {
+  RunHook(hooks_.startup.load_message_files);
+  return true;
+}
+
+bool RTovrikApp::StartSocketLayer() {
+  RWinSocket::SockLibStartup();
+  uint32_t limit = RWinSocket::MaxSockets();
+  LogMessage(LOG_SYSTEM,
+             FormatString(kMsgSocketLayer, RWinSocket::StackDescription().c_str(), limit));
+  SendStatus(StatusUpdate::kSocketLimit,
+             static_cast<int32_t>(limit > INT32_MAX ? INT32_MAX : limit));
+  return true;
+}
+
+bool RTovrikApp::LogLoggingMode() {
+  const std::string& name = logger_->log_file_name();
+  if (logger_->logging_on() && !name.empty()) {
+    LogMessage(LOG_SYSTEM, FormatString(kMsgLoggingToFile, name));
+  } else if (logger_->logging_on()) {
+    LogMessage(LOG_SYSTEM, LoadString(kMsgNoLogFileName));
+  } else {
+    LogMessage(LOG_SYSTEM, LoadString(kMsgLoggingToScreen));
+  }
+  return true;
+}
+
+bool RTovrikApp::AnnounceStart() {
+  LogMessage(LOG_SYSTEM, std::string(LoadString(kMsgStarting)) + "  (" + kVersionText + ")");
+  return true;
+}
+
+bool RTovrikApp::CreateServer() {
+  // Security is read here, one step early, so that the server object knows
+  // at construction whether it runs without access restrictions; step 13
+  // acts on the same value.
+  ReadGlobalKey(Config(), "Security", &ProcessGlobalSettings());
+  security_off_ = ProcessGlobalSettings().security_off();
+  Server().security_off = security_off_;
+  if (hooks_.startup.create_server) {
+    hooks_.startup.create_server();
+    server_created_ = true;
+    window_->SetServerPresent(true);
+  }
+  return true;
+}
+
+bool RTovrikApp::SetUpSecurity() {
+  if (security_off_) {
+    window_->SetSecurityOff(true);
+    LogMessage(LOG_SECURITY, LoadString(kMsgSecurityOff));
+    return true;
+  }
+  if (hooks_.startup.create_account_store) {
+    hooks_.startup.create_account_store();
+    account_store_created_ = true;
+  }
+  return true;
+}
+
+bool RTovrikApp::ApplyGlobalSwitches() {
+  GlobalSettings& settings = ProcessGlobalSettings();
+  IniFile& ini = Config();
+  for (std::string_view key : kSwitchKeys) ReadGlobalKey(ini, key, &settings);
+  RWinSocket::SetSpeedLimit(settings.speed_limit);
+  Server().block_anti_timeout = settings.block_anti_time_out;
+  RunHook(hooks_.startup.apply_global_switches, settings);
+
+  for (std::string_view key : kDirCacheKeys) ReadGlobalKey(ini, key, &settings);
+  RunHook(hooks_.startup.configure_dir_cache, settings.dir_cache_limits());
+
+  ReadGlobalKey(ini, "AutoStart", &settings);
+  // Turning auto-start off is left to the settings dialog.
+  if (settings.auto_start) SetAutoStart(true);
+  return true;
+}
+
+void RTovrikApp::SetAutoStart(bool on) {
+  // Only the consumer Windows family registers itself; on this platform the
+  // service manager starts the server (packaging/), so nothing changes.
+  if (kOsFamily != 1) return;
+  auto_start_active_ = on;
+}
+
+bool RTovrikApp::CreateTrayIcon() {
+  if (start_hidden_ || (kOsFamily != 1 && kOsFamily != 3)) return true;
+  window_->CreateTrayIcon(start_iconic_ || auto_start_active_);
+  return true;
+}
+
+bool RTovrikApp::ApplyViewSettings() {
+  GlobalSettings& settings = ProcessGlobalSettings();
+  IniFile& ini = Config();
+  ReadGlobalKey(ini, "ShowToolBar", &settings);
+  window_->mutable_state().tool_bar = settings.show_tool_bar;
+  bool listening = hooks_.startup.server_listening && hooks_.startup.server_listening();
+  SendStatus(StatusUpdate::kListening, listening ? 1 : 0);
+  ReadGlobalKey(ini, "ShowBmpMenus", &settings);
+  window_->mutable_state().menu_images = settings.show_bmp_menus;
+  return true;
+}
+
+}  // namespace tovrik

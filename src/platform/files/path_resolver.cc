@@ -1,0 +1,111 @@
+#include "platform/files/path_resolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+#include "platform/files/drive_map.h"
+
+namespace tovrik::platform {
+
+namespace {
+
+std::atomic<uint64_t> g_directory_scans{0};
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The entry of `dir` equal to `name` ignoring case that stat can reach, other
+// than `name` itself (already tried). Several: the smallest in byte order.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string* found) {
+  g_directory_scans.fetch_add(1, std::memory_order_relaxed);
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return false;
+  bool any = false;
+  struct stat sb;
+  while (const dirent* e = ::readdir(d.get())) {
+    std::string_view entry(e->d_name);
+    if (entry == name || !EqualsIgnoringCase(entry, name)) continue;
+    if (any && entry >= *found) continue;
+    if (::fstatat(::dirfd(d.get()), e->d_name, &sb, 0) != 0) continue;
+    *found = std::string(entry);
+    any = true;
+  }
+  return any;
+}
+
+// The slow path: component by component from the drive root.
+FileStatus WalkComponents(const std::string& root, WindowsPath path, ResolvedPath* out) {
+  struct stat sb;
+  if (::stat(root.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return FileStatus::kPathNotFound;
+  std::string dir = root;
+  const size_t n = path.components.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::string& component = path.components[i];
+    std::string candidate = JoinHost(dir, component);
+    bool found = ::stat(candidate.c_str(), &sb) == 0;
+    if (!found && errno != ENOENT) return FileStatusFromErrno(errno);
+    std::string actual;
+    if (!found && FindIgnoringCase(dir, component, &actual)) {
+      component = actual;
+      candidate = JoinHost(dir, component);
+      found = ::stat(candidate.c_str(), &sb) == 0;
+    }
+    const bool last = i + 1 == n;
+    if (!found && !last) return FileStatus::kPathNotFound;
+    if (found && !last && !S_ISDIR(sb.st_mode)) return FileStatus::kPathNotFound;
+    dir = std::move(candidate);
+    if (last) out->exists = found;
+  }
+  out->windows = std::move(path);
+  out->host = std::move(dir);
+  return FileStatus::kOk;
+}
+
+}  // namespace
+
+FileStatus ResolveHostPath(const std::string& windows_path, ResolvedPath* out) {
+  WindowsPath parsed;
+  FileStatus st = ParseWindowsPath(windows_path, &parsed);
+  if (st != FileStatus::kOk) return st;
+  std::string host;
+  st = HostPathOf(parsed, &host);
+  if (st != FileStatus::kOk) return st;
+  struct stat sb;
+  if (::stat(host.c_str(), &sb) == 0) {
+    if (parsed.components.empty() && !S_ISDIR(sb.st_mode)) return FileStatus::kPathNotFound;
+    *out = ResolvedPath{std::move(parsed), std::move(host), true};
+    return FileStatus::kOk;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return FileStatusFromErrno(errno);
+  ResolvedPath result;
+  st = WalkComponents(DriveRoot(parsed.drive), std::move(parsed), &result);
+  if (st == FileStatus::kOk) *out = std::move(result);
+  return st;
+}
+
+uint64_t DirectoryScanCount() {
+  return g_directory_scans.load(std::memory_order_relaxed);
+}
+
+FileStatus ResolveExisting(const std::string& windows_path, ResolvedPath* out) {
+  ResolvedPath result;
+  FileStatus st = ResolveHostPath(windows_path, &result);
+  if (st != FileStatus::kOk) return st;
+  if (!result.exists) return FileStatus::kNotFound;
+  *out = std::move(result);
+  return FileStatus::kOk;
+}
+
+FileStatus ReportedCasePath(const std::string& windows_path, std::string* out) {
+  ResolvedPath resolved;
+  FileStatus st = ResolveExisting(windows_path, &resolved);
+  if (st == FileStatus::kOk) *out = FormatWindowsPath(resolved.windows);
+  return st;
+}
+
+}  // namespace tovrik::platform

@@ -1,0 +1,52 @@
+#include "server/dotted_address.h"
+
+#include <cstddef>
+
+namespace tovrik {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads one number of at most 255 at text[i], leaving i after its digits.
+std::optional<uint32_t> ReadOctet(std::string_view text, size_t& i) {
+  const size_t start = i;
+  uint32_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (value > 255) return std::nullopt;
+  }
+  if (i == start) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseDottedAddress(std::string_view text) {
+  uint32_t address = 0;
+  size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (i == text.size() || text[i] != '.') return std::nullopt;
+      ++i;
+    }
+    const std::optional<uint32_t> octet = ReadOctet(text, i);
+    if (!octet) return std::nullopt;
+    address = (address << 8) | *octet;
+  }
+  if (i != text.size()) return std::nullopt;
+  return address;
+}
+
+std::string FormatDottedAddress(uint32_t address) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    if (shift != 24) text += '.';
+    text += std::to_string((address >> shift) & 0xFF);
+  }
+  return text;
+}
+
+}  // namespace tovrik

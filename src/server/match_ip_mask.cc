@@ -1,0 +1,96 @@
+#include "server/match_ip_mask.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "listing/match_mask.h"
+#include "server/scan_int.h"
+
+namespace tovrik {
+
+namespace {
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string Reversed(std::string_view text) {
+  return std::string(text.rbegin(), text.rend());
+}
+
+// Matching the reversed texts anchors the mask at the end of the name: the
+// leading "*" of "*.example.com" becomes a trailing "*" that takes the rest.
+bool MatchHostName(std::string_view mask, std::string_view host_name) {
+  return MatchMask(Reversed(host_name), Reversed(mask));
+}
+
+// Cuts the text before the next "." off `text`. Both texts carry a final "."
+// appended by the caller, so the last part is cut like the others and an
+// exhausted text has no "." left.
+std::optional<std::string_view> CutPart(std::string_view& text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view part = text.substr(0, dot);
+  text.remove_prefix(dot + 1);
+  return part;
+}
+
+bool MatchRangePart(std::string_view mask_part, std::string_view address_part) {
+  const size_t dash = mask_part.find('-');
+  const std::optional<int> low = ScanInt(mask_part.substr(0, dash));
+  const std::optional<int> high = ScanInt(mask_part.substr(dash + 1));
+  const std::optional<int> value = ScanInt(address_part);
+  return low && high && value && *value >= *low && *value <= *high;
+}
+
+bool MatchAddressPart(std::string_view mask_part, std::string_view address_part) {
+  if (mask_part == "*") return true;
+  if (mask_part.find('-') != std::string_view::npos) {
+    return MatchRangePart(mask_part, address_part);
+  }
+  const std::optional<int> wanted = ScanInt(mask_part);
+  const std::optional<int> value = ScanInt(address_part);
+  return wanted && value && *wanted == *value;
+}
+
+bool MatchAddress(std::string_view mask, std::string_view address) {
+  const std::string mask_text = std::string(mask) + '.';
+  const std::string address_text = std::string(address) + '.';
+  std::string_view rest_of_mask = mask_text;
+  std::string_view rest_of_address = address_text;
+  for (;;) {
+    const std::optional<std::string_view> address_part = CutPart(rest_of_address);
+    if (!address_part) return true;
+    const std::optional<std::string_view> mask_part = CutPart(rest_of_mask);
+    if (!mask_part) return true;
+    if (!MatchAddressPart(*mask_part, *address_part)) return false;
+  }
+}
+
+}  // namespace
+
+IpMaskFlags& ProcessIpMaskFlags() {
+  static IpMaskFlags flags;
+  return flags;
+}
+
+bool IsHostNameMask(std::string_view mask) {
+  for (size_t i = 1; i < mask.size(); ++i) {
+    if (IsLetter(mask[i])) return true;
+  }
+  return false;
+}
+
+bool MatchIpMask(std::string_view mask, std::string_view address, std::string_view host_name,
+                 IpMaskFlags& flags) {
+  if (IsHostNameMask(mask)) flags.resolve_names = flags.name_rules = true;
+  if (flags.name_rules && !host_name.empty() && MatchHostName(mask, host_name)) return true;
+  return MatchAddress(mask, address);
+}
+
+bool MatchIpMask(std::string_view mask, std::string_view address, std::string_view host_name) {
+  return MatchIpMask(mask, address, host_name, ProcessIpMaskFlags());
+}
+
+}  // namespace tovrik

@@ -1,0 +1,188 @@
+#include "server/rftps_manager.h"
+
+#include "config/ini_file.h"
+#include "config/ini_values.h"
+#include "log/log_message.h"
+#include "log/string_table.h"
+#include "server/server_state.h"
+#include "server/session_registry.h"
+
+namespace tovrik {
+
+namespace {
+RFTPSManager* g_instance = nullptr;
+constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
+}  // namespace
+
+RFTPSManager::RFTPSManager(platform::WindowHandle main_window, std::string config_path,
+                           bool security_off, SessionFactory factory)
+    : main_window_(main_window),
+      config_path_(std::move(config_path)),
+      factory_(std::move(factory)) {
+  Server().security_off = security_off;
+  g_instance = this;
+  Arm(1000);
+}
+
+RFTPSManager::~RFTPSManager() {
+  Disarm();
+  pending_.clear();
+  SessionRegistry::Get().DestroyAll();
+  listeners_.clear();
+  if (g_instance == this) g_instance = nullptr;
+  if (platform::EventLoop::Main() && platform::EventLoop::Main()->IsWindow(main_window_)) {
+    LogMessage(LOG_PLAIN, LoadString(2021));
+    if (Server().set_title) Server().set_title(0);
+  }
+}
+
+RFTPSManager* RFTPSManager::Instance() {
+  return g_instance;
+}
+
+void RFTPSManager::OnTimer() {
+  if (first_tick_) {
+    first_tick_ = false;
+    ApplyServerSettings();
+  }
+  SessionRegistry::Get().UpdateStatusBar();
+  if (anti_hammer_.settings().enabled) anti_hammer_.AntiHammerPurge();
+}
+
+void RFTPSManager::ApplyServerSettings() {
+  IniFile& ini = IniFile::ForPath(config_path_);
+  const char* g = "GLOBAL";
+  port_ = static_cast<uint16_t>(ReadInt(ini, g, "PortNr", 21));
+  homes_only_ = ReadBool(ini, g, "ListenToIPHomesOnly", false, BoolRule::kWithOn);
+  SocketOptions& o = Server().socket_options;
+  o.inline_oob = ParseTriState(ini.ReadString(g, "SocketInlineOOB", ""));
+  o.keep_alive = ParseTriState(ini.ReadString(g, "SocketKeepAlive", ""));
+  o.no_nagle = ParseTriState(ini.ReadString(g, "SocketNoNagle", ""));
+  int snd = ReadInt(ini, g, "SocketSndBuffer", -1);
+  int rcv = ReadInt(ini, g, "SocketRcvBuffer", -1);
+  o.send_buffer = snd >= 1 ? snd : -1;
+  o.receive_buffer = rcv >= 1 ? rcv : -1;
+  int packet = ReadInt(ini, g, "PacketTimeOut", 300);
+  Server().packet_timeout = packet >= 1 ? (packet < 5 ? 5 : packet) : 300;
+  Server().max_users = ReadInt(ini, g, "MaxNrUsers", -1);
+  anti_hammer_.SetAntiHammer(ReadBool(ini, g, "AntiHammer", false, BoolRule::kWithOn),
+                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerWindow", ""), 30),
+                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerTries", ""), 4),
+                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerBlock", ""), 300));
+  ReadIpHomes();
+  RefreshListeners();
+  if (Server().status_update) Server().status_update(kStatusUserLimit, Server().max_users, 0);
+}
+
+void RFTPSManager::ReadIpHomes() {
+  ip_homes_.clear();
+  IniFile& ini = IniFile::ForPath(config_path_);
+  for (const std::string& key : ini.KeyNames(kIpHomesSection)) {
+    std::optional<RIPHomeStr> home = ParseIpHome(key, ini.ReadString(kIpHomesSection, key, ""));
+    if (home) ip_homes_.push_back(*home);
+  }
+}
+
+void RFTPSManager::UpdateServerSettings(const std::vector<RIPHomeStr>& homes, bool homes_only,
+                                        uint16_t port) {
+  IniFile& ini = IniFile::ForPath(config_path_);
+  if (port != port_) {
+    port_ = port;
+    if (port == 21)
+      ini.DeleteKey("GLOBAL", "PortNr");
+    else
+      ini.WriteString("GLOBAL", "PortNr", std::to_string(port));
+    pending_.clear();
+    listeners_.clear();
+  }
+  ini.DeleteSection(kIpHomesSection);
+  for (const RIPHomeStr& h : homes)
+    ini.WriteString(kIpHomesSection, FormatIpHomeKey(h.index), FormatIpHomeValue(h));
+  homes_only_ = homes_only;
+  if (homes_only)
+    ini.WriteString("GLOBAL", "ListenToIPHomesOnly", "YES");
+  else
+    ini.DeleteKey("GLOBAL", "ListenToIPHomesOnly");
+  ReadIpHomes();
+  RefreshListeners();
+}
+
+bool RFTPSManager::IsListening() const {
+  return !listeners_.empty() && Server().online;
+}
+
+bool RFTPSManager::SetOnline(bool online) {
+  Server().online = online;
+  bool listening = IsListening();
+  if (Server().status_update) Server().status_update(kStatusListening, listening ? 1 : 0, 0);
+  return listening;
+}
+
+void RFTPSManager::ToggleOnline() {
+  if (IsListening()) {
+    SetOnline(false);
+    LogMessage(LOG_PLAIN, LoadString(2021));
+    return;
+  }
+  SetOnline(true);
+  LogMessage(LOG_PLAIN, LoadString(listeners_.empty() ? 2059 : 2058));
+}
+
+std::vector<std::string> RFTPSManager::ListenerAddresses() const {
+  std::vector<std::string> out;
+  for (const Listener& l : listeners_) out.push_back(l.address);
+  return out;
+}
+
+uint16_t RFTPSManager::BoundPort() const {
+  return listeners_.empty() ? 0 : listeners_.front().socket->GetLocalPort();
+}
+
+void RFTPSManager::OnSessionNotify(uint32_t code, uint32_t socket_id) {
+  ServerSession* session = SessionRegistry::Get().FindBySocket(socket_id);
+  if (session == nullptr) return;
+  session->OnSessionSocketEvent(socket_id, NotifyOperation(code), NotifyStatus(code));
+}
+
+void RFTPSManager::OnDestroySession(uint32_t session_number) {
+  SessionRegistry::Get().Destroy(session_number);
+}
+
+void RFTPSManager::OnHookResume(uint32_t session_number) {
+  if (ServerSession* s = SessionRegistry::Get().FindByNumber(session_number))
+    s->ResumeAfterHook(session_number);
+}
+
+RFTPSManager::Listener* RFTPSManager::FindListener(uint32_t socket_id, size_t* index) {
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (listeners_[i].socket->id() == socket_id) {
+      *index = i;
+      return &listeners_[i];
+    }
+  }
+  return nullptr;
+}
+
+void RFTPSManager::OnListenerEvent(uint32_t code, uint32_t socket_id) {
+  if (NotifyOperation(code) != WS_OP_LISTEN) return;
+  size_t index = 0;
+  Listener* listener = FindListener(socket_id, &index);
+  if (listener == nullptr) return;
+  if (NotifyStatus(code) == WS_OK)
+    AcceptConnection(*listener->socket);
+  else
+    RebuildListener(index);
+}
+
+void RFTPSManager::AcceptConnection(RWinSocket& listener) {
+  auto socket =
+      std::make_unique<RWinSocket>(main_window_, kMsgSessionSocket, RWinSocket::kKindTcp, 0);
+  if (socket->AcceptHost(listener) != WS_OK) return;
+  if (anti_hammer_.settings().enabled && anti_hammer_.AntiHammerCheck(socket->GetPeerIP()))
+    return;  // dropped silently: no reply, no log line
+  if (!factory_) return;
+  std::unique_ptr<ServerSession> session = factory_(std::move(socket));
+  if (session) SessionRegistry::Get().Add(std::move(session));
+}
+
+}  // namespace tovrik

@@ -1,0 +1,102 @@
+// RFTPSManager: the FTP server object. It reads the listening settings on its
+// first timer run, keeps one listening socket per IP home (or one on all
+// addresses), accepts connections into new sessions, routes every socket
+// notification to its listener or session, and carries the on-line switch.
+//
+// One per process, created and destroyed on the main thread by the
+// application, which also wires its message handlers (1024, 1025, 1041,
+// 1043) and the session factory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "server/anti_hammer.h"
+#include "server/ip_home.h"
+#include "server/listener_builder.h"
+#include "server/rtimer.h"
+#include "server/server_session.h"
+#include "socket/rwin_socket.h"
+
+namespace tovrik {
+
+class RFTPSManager : public RTimer {
+ public:
+  static constexpr uint32_t kMsgSessionSocket = 1024;
+  static constexpr uint32_t kMsgDestroySession = 1025;
+  static constexpr uint32_t kMsgHookResume = 1041;
+  static constexpr uint32_t kMsgListenerSocket = 1043;
+  static constexpr int kMaxListedAddresses = 20;
+
+  // Builds the session for an accepted control connection.
+  using SessionFactory =
+      std::function<std::unique_ptr<ServerSession>(std::unique_ptr<RWinSocket> control)>;
+
+  RFTPSManager(platform::WindowHandle main_window, std::string config_path, bool security_off,
+               SessionFactory factory);
+  ~RFTPSManager() override;
+
+  static RFTPSManager* Instance();
+
+  void ApplyServerSettings();
+  void RefreshListeners();
+  void UpdateServerSettings(const std::vector<RIPHomeStr>& homes, bool homes_only, uint16_t port);
+  // Sets the on-line flag; returns whether the server now listens.
+  bool SetOnline(bool online);
+  // The operator's on-line command.
+  void ToggleOnline();
+  bool IsListening() const;
+
+  // Message routing from the main window.
+  void OnSessionNotify(uint32_t code, uint32_t socket_id);
+  void OnListenerEvent(uint32_t code, uint32_t socket_id);
+  void OnDestroySession(uint32_t session_number);
+  void OnHookResume(uint32_t session_number);
+
+  AntiHammer& anti_hammer() { return anti_hammer_; }
+  const std::vector<RIPHomeStr>& ip_homes() const { return ip_homes_; }
+  uint16_t port() const { return port_; }
+  const std::string& config_path() const { return config_path_; }
+  platform::WindowHandle main_window() const { return main_window_; }
+  // Listener addresses in list order ("" = all addresses).
+  std::vector<std::string> ListenerAddresses() const;
+  // The listening port actually bound (useful when the port is 0).
+  uint16_t BoundPort() const;
+
+ protected:
+  void OnTimer() override;
+
+ private:
+  struct Listener {
+    std::unique_ptr<RWinSocket> socket;
+    std::string address;
+  };
+
+  void ReadIpHomes();
+  void ReconcileListeners();
+  void StartListener(const std::string& address);
+  void OnListenerBuilt(const std::string& address, std::unique_ptr<RWinSocket> socket, int status);
+  void ReportListenFailure(const std::string& address, int status);
+  void ReportListeners();
+  void RebuildListener(size_t index);
+  void AcceptConnection(RWinSocket& listener);
+  Listener* FindListener(uint32_t socket_id, size_t* index);
+
+  platform::WindowHandle main_window_;
+  std::string config_path_;
+  SessionFactory factory_;
+  bool first_tick_ = true;
+  uint16_t port_ = 21;
+  bool homes_only_ = false;
+  std::vector<RIPHomeStr> ip_homes_;
+  std::vector<Listener> listeners_;
+  std::vector<std::unique_ptr<ListenerBuilder>> pending_;
+  bool listeners_changed_ = false;
+  AntiHammer anti_hammer_;
+};
+
+}  // namespace tovrik

@@ -1,0 +1,142 @@
+// Opening, reporting and rebuilding the listening sockets.
+#include <algorithm>
+
+#include "log/log_message.h"
+#include "log/string_table.h"
+#include "server/rftps_manager.h"
+#include "server/server_state.h"
+
+namespace tovrik {
+
+void RFTPSManager::ReconcileListeners() {
+  auto unwanted = [this](const Listener& l) {
+    if (!homes_only_) return !l.address.empty();
+    return std::none_of(ip_homes_.begin(), ip_homes_.end(),
+                        [&](const RIPHomeStr& h) { return h.address == l.address; });
+  };
+  size_t before = listeners_.size();
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), unwanted),
+                   listeners_.end());
+  if (listeners_.size() != before) listeners_changed_ = true;
+}
+
+void RFTPSManager::RefreshListeners() {
+  ReconcileListeners();
+  pending_.clear();
+  if (homes_only_ && ip_homes_.empty()) {
+    LogMessage(LOG_PLAIN, LoadString(2065));
+  } else {
+    std::vector<std::string> wanted;
+    if (homes_only_)
+      for (const RIPHomeStr& h : ip_homes_) wanted.push_back(h.address);
+    else
+      wanted.push_back("");
+    for (const std::string& address : wanted) {
+      bool exists = std::any_of(listeners_.begin(), listeners_.end(),
+                                [&](const Listener& l) { return l.address == address; });
+      if (!exists) StartListener(address);
+    }
+  }
+  if (pending_.empty()) ReportListeners();
+}
+
+void RFTPSManager::StartListener(const std::string& address) {
+  listeners_changed_ = true;
+  auto builder = std::make_unique<ListenerBuilder>(
+      main_window_, kMsgListenerSocket, address, port_, false,
+      [this, address](std::unique_ptr<RWinSocket> socket, int status) {
+        OnListenerBuilt(address, std::move(socket), status);
+      });
+  ListenerBuilder* raw = builder.get();
+  pending_.push_back(std::move(builder));
+  raw->Start();
+}
+
+void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<RWinSocket> socket,
+                                   int status) {
+  // Keep the listeners in the order of the wanted addresses: homes first to
+  // last, whatever order their retries finished in.
+  auto done = std::find_if(pending_.begin(), pending_.end(),
+                           [&](const auto& b) { return b->address() == address; });
+  std::unique_ptr<ListenerBuilder> finished;
+  if (done != pending_.end()) {
+    finished = std::move(*done);
+    pending_.erase(done);
+  }
+  if (socket)
+    listeners_.push_back(Listener{std::move(socket), address});
+  else
+    ReportListenFailure(address, status);
+  if (pending_.empty()) {
+    std::stable_sort(listeners_.begin(), listeners_.end(),
+                     [this](const Listener& a, const Listener& b) {
+                       auto rank = [this](const std::string& addr) {
+                         for (size_t i = 0; i < ip_homes_.size(); ++i)
+                           if (ip_homes_[i].address == addr) return i;
+                         return ip_homes_.size();
+                       };
+                       return rank(a.address) < rank(b.address);
+                     });
+    ReportListeners();
+  }
+  platform::EventLoop::Main()->PostTask([f = finished.release()] { delete f; });
+}
+
+void RFTPSManager::ReportListenFailure(const std::string& address, int status) {
+  if (status == WS_PortUsed && !address.empty())
+    LogMessage(LOG_PLAIN, FormatString(2064, address, static_cast<unsigned>(port_)));
+  else if (status == WS_PortUsed)
+    LogMessage(LOG_PLAIN, FormatString(2022, static_cast<unsigned>(port_)));
+  else if (status == WS_UnknownIP && !address.empty())
+    LogMessage(LOG_PLAIN, FormatString(2068, address));
+  else
+    LogMessage(LOG_PLAIN, LoadString(2023));
+}
+
+void RFTPSManager::ReportListeners() {
+  if (listeners_changed_) {
+    listeners_changed_ = false;
+    for (const Listener& l : listeners_) {
+      if (!l.address.empty()) {
+        LogMessage(LOG_PLAIN, FormatString(2063, static_cast<unsigned>(port_), l.address));
+        continue;
+      }
+      std::vector<std::string> addresses;
+      std::string first = l.socket->GetLocalIP(kMaxListedAddresses, &addresses);
+      std::string list;
+      if (!first.empty() && first != "0.0.0.0") {
+        for (size_t i = 0; i < addresses.size(); ++i) list += (i ? ", " : "") + addresses[i];
+        if (addresses.size() == kMaxListedAddresses) list += "...";
+      } else {
+        list = "?????";
+      }
+      LogMessage(LOG_PLAIN, FormatString(2007, list, static_cast<unsigned>(port_)));
+    }
+  }
+  SetOnline(Server().online);
+}
+
+void RFTPSManager::RebuildListener(size_t index) {
+  std::string address = listeners_[index].address;
+  if (homes_only_)
+    LogMessage(LOG_SYSTEM, FormatString(2067, address));
+  else
+    LogMessage(LOG_SYSTEM, LoadString(2049));
+  listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(index));
+  // A trashed listener is rebuilt at once: first as it was, then with
+  // address reuse; only when both fail is it given up.
+  const char* bind_to = address.empty() ? nullptr : address.c_str();
+  for (bool reuse : {false, true}) {
+    auto socket =
+        std::make_unique<RWinSocket>(main_window_, kMsgListenerSocket, RWinSocket::kKindTcp, 0);
+    if (socket->Listen(port_, reuse, bind_to) == WS_OK) {
+      listeners_.insert(listeners_.begin() + static_cast<std::ptrdiff_t>(index),
+                        Listener{std::move(socket), address});
+      return;
+    }
+  }
+  LogMessage(LOG_SYSTEM, FormatString(2066, address, static_cast<unsigned>(port_)));
+  SetOnline(Server().online);
+}
+
+}  // namespace tovrik

@@ -1,0 +1,154 @@
+// Construction, destruction and the routing of socket notifications.
+#include "session/rftps_com_interp.h"
+
+#include "log/log_message.h"
+#include "platform/clock.h"
+#include "server/rftps_manager.h"
+#include "server/server_state.h"
+#include "server/session_registry.h"
+
+namespace tovrik {
+
+namespace {
+int LocalHour(time_t t) {
+  struct tm local;
+  localtime_r(&t, &local);
+  return local.tm_hour;
+}
+}  // namespace
+
+RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
+                               platform::WindowHandle main_window)
+    : number_(Server().counters.next_session_number++),
+      main_window_(main_window),
+      control_(std::move(control)),
+      client_ip_(control_->GetPeerIP()),
+      local_ip_(control_->GetLocalIP()),
+      hooks_(number_, client_ip_, local_ip_) {
+  ApplySocketOptions(*control_);
+  platform::ParseDottedAddress(local_ip_.c_str(), &host_ip_);
+  connect_time_ = platform::ProcessClock().MonotonicMs();
+  ServerCounters& c = Server().counters;
+  ++c.sessions;
+  if (c.start_time <= 0) c.start_time = 315550800;
+  CountConnectionHour(LocalHour(platform::ProcessClock().WallTime()));
+  SessionRegistry::Get().RegisterSocket(control_->id(), this);
+  StartAdmission();
+}
+
+RFTPSComInterp::~RFTPSComInterp() {
+  Disarm();
+  LogSession(LOG_SECURITY, FormatString(2004, number_));
+  int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connect_time_) / 1000;
+  if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
+      !user_name_.empty()) {
+    LogSession(LOG_SECURITY, FormatString(2024, user_name_, static_cast<int>(connected_s / 3600),
+                                          static_cast<int>(connected_s / 60 % 60),
+                                          static_cast<int>(connected_s % 60)));
+  }
+  hooks_.record().elapsed_ms = static_cast<int32_t>(connected_s);
+  hooks_.Raise(3);
+  AccountQuery q;
+  Query(q, TVRK_Close, Server().security_off ? 1 : 0);
+  if (anonymous_) --Server().counters.anonymous_sessions;
+  --Server().counters.sessions;
+  SessionRegistry& registry = SessionRegistry::Get();
+  for (RWinSocket* s : {control_.get(), data_.get(), passive_.get()})
+    if (s) registry.UnregisterSocket(s->id());
+}
+
+void RFTPSComInterp::ApplySocketOptions(RWinSocket& socket) const {
+  const SocketOptions& o = Server().socket_options;
+  const int values[] = {o.inline_oob, o.keep_alive, o.no_nagle, o.send_buffer, o.receive_buffer};
+  const int options[] = {platform::kOptOobInline, platform::kOptKeepAlive, platform::kOptNoDelay,
+                         platform::kOptSendBuffer, platform::kOptReceiveBuffer};
+  for (size_t i = 0; i < 5; ++i)
+    if (values[i] != -1) socket.SetSocketOption(options[i], values[i]);
+}
+
+void RFTPSComInterp::Query(AccountQuery& q, uint32_t code, int32_t preset) const {
+  q.Code = code;
+  q.Result = preset;
+  q.SetUserName(user_name_);
+  q.HostIp = host_ip_;
+  q.SessionId = number_;
+  HandleAccountQuery(q);
+}
+
+void RFTPSComInterp::LogSession(int type, const std::string& text) const {
+  if (session_logging_) LogMessage(type, text);
+}
+
+void RFTPSComInterp::RequestDestruction() {
+  if (destruction_requested_) return;
+  destruction_requested_ = true;
+  platform::EventLoop* loop = platform::EventLoop::Main();
+  // Destruction must never be lost: the unbounded queue takes it.
+  if (loop) loop->PostUnbounded(main_window_, RFTPSManager::kMsgDestroySession, number_, 0);
+}
+
+void RFTPSComInterp::OnSessionSocketEvent(uint32_t socket_id, int operation, int status) {
+  if (state_ == SessionState::kWaitingForHook) {
+    hooks_.Park(RCIEventStr{socket_id, operation, status});
+    return;
+  }
+  if (data_state_ == DataState::kSendingFile || data_state_ == DataState::kReceivingFile)
+    control_->ResetTimeOut();
+  if (data_ && socket_id == data_->id()) return;        // transfers arrive with their issue
+  if (passive_ && socket_id == passive_->id()) return;  // likewise the passive accept
+  if (socket_id == control_->id()) OnControlSocket(operation, status);
+}
+
+void RFTPSComInterp::OnControlSocket(int operation, int status) {
+  if (operation == WS_Nothing && status == WS_Nothing) {
+    SendGreeting();
+    return;
+  }
+  switch (operation) {
+    case WS_OP_RECEIVE:
+    case WS_OP_SEND:
+      if (status == WS_OK) {
+        if (operation == WS_OP_RECEIVE)
+          OnControlLine();
+        else
+          FlushReplies();
+      } else if (status == WS_Timeout) {
+        OnControlTimeout();
+      } else {
+        RequestDestruction();
+      }
+      break;
+    case WS_OP_CLOSE:
+      RequestDestruction();
+      break;
+    case WS_OP_LOOKUP:
+      OnLookupDone(status);
+      break;
+    default:
+      break;
+  }
+}
+
+void RFTPSComInterp::OnControlTimeout() {
+  Reply(3001);
+  CloseSession();
+  LogSession(LOG_SECURITY, FormatString(2008, number_));
+  hooks_.Raise(7);
+}
+
+void RFTPSComInterp::ResumeAfterHook(uint32_t number) {
+  if (number != number_ || state_ != SessionState::kWaitingForHook) return;
+  int verdict = hooks_.RaiseAgain();
+  state_ = SessionState::kLoggedIn;
+  PendingAction action = pending_;
+  pending_ = PendingAction::kNone;
+  if (verdict == TOVRIK_HOOK_REFUSE)
+    SendTextLines(hooks_.reply_text());
+  else
+    RunPendingAction(action);
+  RCIEventStr parked;
+  while (state_ != SessionState::kWaitingForHook && hooks_.TakeParked(&parked))
+    OnSessionSocketEvent(parked.socket_id, parked.operation, parked.status);
+}
+
+}  // namespace tovrik

@@ -1,0 +1,121 @@
+// Admission: from the accepted connection to the greeting (or the refusal).
+#include <cctype>
+
+#include "log/log_message.h"
+#include "server/match_ip_mask.h"
+#include "server/rftps_manager.h"
+#include "server/server_state.h"
+#include "server/session_registry.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+constexpr int kLookupTimeoutSeconds = 60;
+constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
+}  // namespace
+
+void RFTPSComInterp::StartAdmission() {
+  const int32_t preset = Server().security_off ? 1 : 0;
+  AccountQuery connect;
+  connect.SetAux(client_ip_);
+  Query(connect, TVRK_Connect, preset);
+  AccountQuery log_ip;
+  log_ip.SetAux(client_ip_);
+  Query(log_ip, TVRK_LogClientIP, preset);
+  if (log_ip.Result == 0) session_logging_ = false;
+  LogSession(LOG_SECURITY, FormatString(2003, number_, client_ip_, local_ip_));
+  hooks_.Raise(2);
+  if (ProcessIpMaskFlags().resolve_names && !Server().security_off) {
+    control_->SetTimeOut(0, 0, 0, 0, kLookupTimeoutSeconds, true);
+    std::snprintf(host_name_, sizeof host_name_, "%s", client_ip_.c_str());
+    if (control_->DNSLookup(host_name_, sizeof host_name_) == WS_OK) {
+      state_ = SessionState::kResolvingName;
+      return;
+    }
+  }
+  Admit();
+}
+
+void RFTPSComInterp::OnLookupDone(int status) {
+  if (status == WS_OK) {
+    host_name_known_ = true;
+    std::string upper(host_name_);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (Server().ip_names_logged) LogSession(LOG_IP_NAME, FormatString(2040, number_, upper));
+    if (Server().change_notice) Server().change_notice(5, number_);
+    hooks_.SetAux(host_name_);
+    hooks_.Raise(1);
+  }
+  if (state_ == SessionState::kResolvingName) Admit();
+}
+
+void RFTPSComInterp::Admit() {
+  if (state_ == SessionState::kResolvingName) state_ = SessionState::kNotLoggedIn;
+  AccountQuery access;
+  access.SetAux(client_ip_, host_name_known_ ? std::string_view(host_name_) : std::string_view());
+  Query(access, TVRK_IPAccess, Server().security_off ? 1 : 0);
+  if (access.Result == 0) {
+    RequestDestruction();
+    LogSession(LOG_SECURITY, FormatString(2001, client_ip_));
+    hooks_.SetAux(host_name_known_ ? host_name_ : "");
+    hooks_.Raise(4);
+    return;
+  }
+  control_->SetTimeOut(0, 0, 300, 180, 0, !Server().block_anti_timeout);
+  if (control_->InitSendLine(kLineBuffer) != WS_OK ||
+      control_->InitRecLine(kLineBuffer, 1) != WS_OK) {
+    RequestDestruction();
+    return;
+  }
+  if (!Server().online) {
+    Reply(3004);
+    CloseSession();
+  } else if (Server().exit_pending) {
+    Reply(3003);
+    CloseSession();
+  } else {
+    platform::EventLoop::Main()->PostUnbounded(main_window_, RFTPSManager::kMsgSessionSocket,
+                                               kStartNotification, control_->id());
+  }
+  if (Server().ip_names_logged && !ProcessIpMaskFlags().resolve_names) {
+    std::snprintf(host_name_, sizeof host_name_, "%s", client_ip_.c_str());
+    control_->DNSLookup(host_name_, sizeof host_name_);
+  }
+  Arm(kTickMs);
+}
+
+bool RFTPSComInterp::CheckUserLimit() {
+  SessionRegistry& registry = SessionRegistry::Get();
+  const int32_t preset = Server().security_off ? 1 : 0;
+  bool refused = false;
+  std::string which;
+  int limit = Server().max_users;
+  if (limit >= 0 && limit < registry.size()) {
+    AccountQuery always;
+    Query(always, TVRK_AlwaysLogin, preset);
+    refused = !(always.Result != 0 && always.Aux[0] != '\0');
+  }
+  if (!refused) {
+    AccountQuery max;
+    Query(max, TVRK_MaxUsers, preset);
+    if (max.Result != 0 && max.Aux[0] != '\0') {
+      int per_account = std::atoi(max.Aux);
+      int count = registry.CountSessions(user_name_, max.HostIp != 0 ? host_ip_ : 0);
+      if (per_account == 0 || (per_account > 0 && count > per_account)) {
+        refused = true;
+        which = user_name_;
+      }
+    }
+  }
+  if (!refused) return true;
+  LogSession(LOG_SYSTEM, FormatString(2025, number_, which));
+  hooks_.Raise(5);
+  user_name_.clear();
+  hooks_.SetUser("");
+  Reply(3000);
+  CloseSession();
+  return false;
+}
+
+}  // namespace tovrik

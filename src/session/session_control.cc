@@ -1,0 +1,172 @@
+// Reading command lines, dispatching them and sending replies.
+#include <cctype>
+
+#include "log/log_message.h"
+#include "server/rftps_manager.h"
+#include "server/server_state.h"
+#include "session/command_table.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+
+// Drops Telnet commands: IAC + (0xF0..0xFE) goes, IAC IAC becomes one 0xFF.
+void StripTelnet(std::string& line) {
+  size_t out = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    auto c = static_cast<unsigned char>(line[i]);
+    if (c == 0xFF && i + 1 < line.size()) {
+      auto next = static_cast<unsigned char>(line[i + 1]);
+      if (next >= 0xF0 && next <= 0xFE) {
+        ++i;
+        continue;
+      }
+      if (next == 0xFF) ++i;
+    }
+    line[out++] = static_cast<char>(c);
+  }
+  line.resize(out);
+}
+
+std::string SessionText(uint32_t number, std::string_view text) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "(%06u) ", number);
+  return prefix + std::string(text);
+}
+
+std::string Upper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void RFTPSComInterp::OnControlLine() {
+  char buffer[kLineBuffer];
+  int rc = control_->ReceiveLine(buffer, sizeof buffer);
+  if (rc == WS_Nothing) return;
+  if (rc != WS_OK && rc != WS_More) {
+    RequestDestruction();
+    return;
+  }
+  std::string line(buffer);
+  if (line.size() > kMaxCommandLength) line.resize(kMaxCommandLength);
+  StripTelnet(line);
+  DispatchCommand(std::move(line));
+  // One line per loop turn: a further buffered line is read in a later turn.
+  platform::EventLoop::Main()->PostUnbounded(main_window_, RFTPSManager::kMsgSessionSocket,
+                                             MakeNotifyCode(WS_OP_RECEIVE, WS_OK), control_->id());
+}
+
+void RFTPSComInterp::DispatchCommand(std::string raw) {
+  std::string_view line = TrimBlanks(raw);
+  if (line.empty()) return;
+  if (session_logging_) {
+    std::string shown(line.substr(0, 159));
+    if (!anonymous_ && shown.size() >= 4 && Upper(shown.substr(0, 4)) == "PASS")
+      shown = shown.substr(0, 4) + " xxxxx";
+    LogMessage(LOG_COMMAND, SessionText(number_, shown));
+  }
+  if (state_ == SessionState::kClosing) {
+    Reply(1015);
+    return;
+  }
+  if (state_ == SessionState::kRestartPending) {
+    state_ = SessionState::kLoggedIn;
+    if (CommandTable::KeepsRestart(line)) {
+      (this->*CommandTable::Find(CommandTable::LoggedIn(), line)->handler)(line);
+      return;
+    }
+    restart_offset_ = 0;
+  }
+  if (const CommandEntry* e = CommandTable::Find(CommandTable::AnyState(), line)) {
+    (this->*e->handler)(line);
+    return;
+  }
+  if (state_ == SessionState::kRenamePending) {
+    const CommandEntry* rnto = CommandTable::FindWord("RNTO");
+    if (CommandTable::Find({rnto, 1}, line)) {
+      (this->*rnto->handler)(line);
+      return;
+    }
+    state_ = SessionState::kLoggedIn;
+  }
+  if (state_ != SessionState::kLoggedIn) {
+    Reply(1009);
+    return;
+  }
+  last_command_ = std::string(line.substr(0, 512));
+  if (const CommandEntry* e = CommandTable::Find(CommandTable::LoggedIn(), line))
+    (this->*e->handler)(line);
+  else
+    CmdUnknown(line);
+  if (Server().change_notice) Server().change_notice(6, number_);
+}
+
+void RFTPSComInterp::CmdUnknown(std::string_view line) {
+  std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  if (word.empty())
+    word = line.substr(0, 160);
+  else
+    word = word.substr(0, 25);
+  Reply(1002, Upper(word));
+}
+
+void RFTPSComInterp::SendReply(const std::string& line) {
+  if (replies_.size() >= kReplyQueueLimit) return;
+  LogSession(LOG_REPLY, SessionText(number_, line));
+  replies_.push_back(line);
+  FlushReplies();
+}
+
+void RFTPSComInterp::SendTextLines(std::string_view text) {
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    SendReply(std::string(line));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void RFTPSComInterp::FlushReplies() {
+  if (replies_.empty()) {
+    if (state_ == SessionState::kClosing && data_state_ == DataState::kDataIdle)
+      control_->DisconnectHost(2);
+    return;
+  }
+  int rc = control_->SendLine(replies_.front().c_str());
+  if (rc == WS_OK || rc == WS_More)
+    replies_.pop_front();
+  else if (rc != WS_Busy)
+    RequestDestruction();
+}
+
+void RFTPSComInterp::CloseSession() {
+  // Transfers end here with their failure replies once they exist.
+  state_ = SessionState::kClosing;
+  data_state_ = DataState::kDataIdle;
+  control_->DisconnectHost(10);
+  FlushReplies();
+}
+
+void RFTPSComInterp::ProgressTick() {
+  if (replies_.size() > kReplyQueueTrim)
+    replies_.erase(replies_.begin(), replies_.begin() + static_cast<std::ptrdiff_t>(
+                                                            replies_.size() - kReplyQueueTrim));
+  bool file = data_state_ == DataState::kSendingFile || data_state_ == DataState::kReceivingFile;
+  if (!file && data_state_ != DataState::kSendingList) return;
+  if (!(Server().block_anti_timeout && !file)) control_->ResetTimeOut();
+  if (transfer_progress_ && transfer_bytes_ != progress_last_bytes_)
+    Reply(1174, static_cast<unsigned long>(transfer_bytes_));
+  progress_last_bytes_ = transfer_bytes_;
+}
+
+void RFTPSComInterp::RunPendingAction(PendingAction action) {
+  (void)action;  // the parked commands arrive with the file and transfer work
+}
+
+}  // namespace tovrik
