@@ -1,5 +1,6 @@
 /* Example hook: refuses every "before" event whose path contains "forbidden",
  * answering with a two-line reply of its own. Report events are only logged. */
+#include <stdlib.h>
 #include <string.h>
 
 #include "hook_log.h"
@@ -10,7 +11,11 @@ static const char kRefusal[] =
 
 __attribute__((visibility("default"))) int HandleEventHook(TovrikHookEvent* event) {
   int result = 0;
-  if (event->event >= 100 && strstr(event->aux, "forbidden") != NULL) {
+  /* TOVRIK_REFUSE_ALL makes it refuse every event, reports included, which
+   * the server must ignore. */
+  const char* all = getenv("TOVRIK_REFUSE_ALL");
+  if ((all != NULL && *all == '1') ||
+      (event->event >= 100 && strstr(event->aux, "forbidden") != NULL)) {
     event->reply_text = kRefusal;
     result = TOVRIK_HOOK_REFUSE;
   }

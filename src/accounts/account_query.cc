@@ -18,8 +18,14 @@ QueryState& State() {
   return state;
 }
 
-// Without an account store only the global address rules have an answer.
+// Without an account store only the global address rules have an answer,
+// and every client address is logged (there is no no-log list to consult).
 void FallbackAnswer(AccountQuery& query) {
+  if (query.Code == TVRK_LogClientIP) {
+    query.Result = 1;
+    query.ByDefault = 1;
+    return;
+  }
   if (query.Code != TVRK_IPAccess || query.UserName[0] != '\0') return;
   if (State().config_path.empty()) return;
   std::vector<std::string> rules =

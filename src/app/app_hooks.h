@@ -56,7 +56,7 @@ struct ReloadHooks {
 // slot ran; the others run in every exit (also after start-up stopped at the
 // clock check) and must do nothing when there is nothing to release.
 struct ShutdownHooks {
-  std::function<void()> destroy_server;  // also message 1026
+  std::function<void()> destroy_server;         // also message 1026
   std::function<void()> destroy_account_store;  // also message 1029
   std::function<void()> destroy_event_hooks;
   std::function<void()> release_session_buffers;

@@ -2,33 +2,85 @@
 
 #include <memory>
 
+#include "accounts/account_query.h"
 #include "app/tovrik_app.h"
+#include "console/rftps_window.h"
+#include "extensions/rftp_event_handler.h"
+#include "server/rftps_manager.h"
+#include "session/session_factory.h"
 
 namespace tovrik {
 
 namespace {
 
-// The components the hooks create and own. Each later component adds its
-// member here and its create / reload / release functions to the slots.
-struct Components {
-  explicit Components(RTovrikApp& owner) : app(owner) {}
+// Each component keeps its object in state shared by its slots, so that the
+// hooks own it and the release slot frees it.
+template <typename T>
+using Holder = std::shared_ptr<std::unique_ptr<T>>;
 
-  RTovrikApp& app;
-};
+void WireEventHooks(RTovrikApp& app, AppHooks& hooks) {
+  auto handler = std::make_shared<std::unique_ptr<RFTPEventHandler>>();
+  hooks.startup.create_event_hooks = [&app, handler] {
+    *handler = std::make_unique<RFTPEventHandler>(app.config_path(), app.window().handle());
+  };
+  hooks.reload.event_hooks = [handler] {
+    if (*handler) (*handler)->Reload();
+  };
+  hooks.shutdown.destroy_event_hooks = [handler] { handler->reset(); };
+}
+
+void RegisterServerHandlers(RFTPSWindow& window, RFTPSManager* server) {
+  using M = ConsoleMessage;
+  auto route = [&window](M msg, auto fn) {
+    window.SetHandler(msg, [fn](platform::WParam w, platform::LParam l) -> platform::LResult {
+      if (RFTPSManager* s = RFTPSManager::Instance()) fn(*s, w, l);
+      return 0;
+    });
+  };
+  (void)server;
+  route(M::kSessionSocket, [](RFTPSManager& s, platform::WParam w, platform::LParam l) {
+    s.OnSessionNotify(static_cast<uint32_t>(w), static_cast<uint32_t>(l));
+  });
+  route(M::kListenerSocket, [](RFTPSManager& s, platform::WParam w, platform::LParam l) {
+    s.OnListenerEvent(static_cast<uint32_t>(w), static_cast<uint32_t>(l));
+  });
+  route(M::kDestroySession, [](RFTPSManager& s, platform::WParam w, platform::LParam) {
+    s.OnDestroySession(static_cast<uint32_t>(w));
+  });
+  route(M::kHookResume, [](RFTPSManager& s, platform::WParam w, platform::LParam) {
+    s.OnHookResume(static_cast<uint32_t>(w));
+  });
+}
+
+void WireServer(RTovrikApp& app, AppHooks& hooks) {
+  Holder<RFTPSManager> server = std::make_shared<std::unique_ptr<RFTPSManager>>();
+  hooks.startup.create_server = [&app, server] {
+    SetAccountQueryConfigPath(app.config_path());
+    platform::WindowHandle window = app.window().handle();
+    *server = std::make_unique<RFTPSManager>(window, app.config_path(), app.security_off(),
+                                             [window](std::unique_ptr<RWinSocket> control) {
+                                               return MakeSession(std::move(control), window);
+                                             });
+    RegisterServerHandlers(app.window(), server->get());
+  };
+  hooks.startup.server_listening = [server] { return *server && (*server)->IsListening(); };
+  hooks.reload.server = [server] {
+    if (*server) (*server)->ApplyServerSettings();
+  };
+  hooks.shutdown.destroy_server = [&app, server] {
+    server->reset();
+    for (ConsoleMessage m : {ConsoleMessage::kSessionSocket, ConsoleMessage::kListenerSocket,
+                             ConsoleMessage::kDestroySession, ConsoleMessage::kHookResume})
+      app.window().SetHandler(m, nullptr);
+  };
+}
 
 }  // namespace
 
 AppHooks MakeComponentHooks(RTovrikApp& app) {
-  auto components = std::make_shared<Components>(app);
   AppHooks hooks;
-  // Step 12, the FTP server object: create it in hooks.startup.create_server
-  // with app.window().handle(), app.config_path() and app.security_off(),
-  // register its handlers for ConsoleMessage::kSessionSocket,
-  // kDestroySession, kHookResume and kListenerSocket with
-  // app.window().SetHandler, answer hooks.startup.server_listening, reload it
-  // in hooks.reload.server and destroy it (removing the handlers) in
-  // hooks.shutdown.destroy_server.
-  (void)components;
+  WireEventHooks(app, hooks);
+  WireServer(app, hooks);
   return hooks;
 }
 

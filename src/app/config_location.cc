@@ -16,7 +16,9 @@ namespace {
 constexpr int kMsgConfigCreated = 2017;
 constexpr int kMsgConfigUnavailable = 2000;
 
-bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool IsAbsolute(const std::string& path) {
+  return !path.empty() && path[0] == '/';
+}
 
 std::string AbsoluteFrom(const std::string& base, const std::string& path) {
   return IsAbsolute(path) ? path : JoinHostPath(base, path);

@@ -24,11 +24,11 @@ inline constexpr char kDefaultUserSection[] = "USER=** Default **";
 
 // Everything the search looks at, so that tests can set it up.
 struct ConfigSearch {
-  std::string program_dir;              // directory of the executable
-  std::string command_line_file;        // "" when the command line named none
-  std::optional<std::string> env_dir;   // TOVRIK; an empty value counts as unset
+  std::string program_dir;             // directory of the executable
+  std::string command_line_file;       // "" when the command line named none
+  std::optional<std::string> env_dir;  // TOVRIK; an empty value counts as unset
   std::string current_dir;
-  std::string search_path;              // PATH: directories separated by ":"
+  std::string search_path;  // PATH: directories separated by ":"
 };
 
 // The search inputs of this process.

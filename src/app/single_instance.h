@@ -23,9 +23,9 @@ inline constexpr char kInstanceLockSuffix[] = ".lock";
 std::string InstanceLockPath(const std::string& config_path);
 
 enum class InstanceClaim {
-  kClaimed,       // this process holds the lock
-  kUnprotected,   // the lock could not be taken for another reason; run anyway
-  kAnotherRuns,   // another process holds it
+  kClaimed,      // this process holds the lock
+  kUnprotected,  // the lock could not be taken for another reason; run anyway
+  kAnotherRuns,  // another process holds it
 };
 
 // Tries to take the lock of `config_path` into `lock`.

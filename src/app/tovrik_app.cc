@@ -32,7 +32,9 @@ RTovrikApp::~RTovrikApp() {
   server.request_exit = nullptr;
 }
 
-IniFile& RTovrikApp::Config() { return IniFile::ForPath(config_path_); }
+IniFile& RTovrikApp::Config() {
+  return IniFile::ForPath(config_path_);
+}
 
 void RTovrikApp::WireLog() {
   window_->SetLogger(logger_.get());

@@ -27,7 +27,7 @@ constexpr int kMsgSocketLayer = 2039;
 
 // Step 14's keys, in the order they are applied.
 constexpr std::string_view kSwitchKeys[] = {
-    "CheckAnonPass",        "EncryptPasswords", "LowerCaseFileDir", "SpeedLimit",
+    "CheckAnonPass",        "EncryptPasswords",     "LowerCaseFileDir", "SpeedLimit",
     "DeletePartialUploads", "BlockFTPBounceAttack", "BlockAntiTimeOut",
 };
 constexpr std::string_view kDirCacheKeys[] = {"DirCacheEnable", "DirCacheSize", "DirCacheTime"};
@@ -217,8 +217,9 @@ bool RTovrikApp::ApplyGlobalSwitches() {
 }
 
 void RTovrikApp::SetAutoStart(bool on) {
-  // Only the consumer Windows family registers itself; on this platform the
-  // service manager starts the server (packaging/), so nothing changes.
+  // Registration for start with the system exists only on family 1; this
+  // platform is family 3 and leaves starting to the service manager
+  // (packaging/), so nothing changes here.
   if (kOsFamily != 1) return;
   auto_start_active_ = on;
 }

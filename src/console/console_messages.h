@@ -21,25 +21,27 @@ namespace tovrik {
 
 // WM_USER (1024) and up. Parameters are (wparam, lparam).
 enum class ConsoleMessage : uint32_t {
-  kSessionSocket = 1024,     // notification code, socket ID: to the server
-  kDestroySession = 1025,    // session number: the server destroys that session
-  kDestroyServer = 1026,     // none: the application destroys the server object
-  kLogLine = 1027,           // LogType, const std::string* text
-  kAccountQuery = 1028,      // 0, AccountQuery*: answered in the record; result 1 yes, 0 no
-  kConfigLost = 1029,        // none: log 2000, destroy the account store
-  kUserInfoQuery = 1032,     // query kind, record: the user information window's questions
-  kUserInfoRefresh = 1034,   // none
-  kUserInfoChange = 1035,    // change code, session number
-  kDirtyDetail = 1037,       // 0, const std::string* text: logged as LogType 22
-  kStatusUpdate = 1038,      // 0, const StatusUpdate*
-  kReloadSettings = 1039,    // none: ReloadAllSettings
-  kShowWindow = 1040,        // none: show the main window
-  kHookResume = 1041,        // session number: to the server
-  kToolBar = 1042,           // kToolBarShow with lparam 0/1, or kToolBarQuery (answers 0/1)
-  kListenerSocket = 1043,    // notification code, socket ID: to the server
+  kSessionSocket = 1024,    // notification code, socket ID: to the server
+  kDestroySession = 1025,   // session number: the server destroys that session
+  kDestroyServer = 1026,    // none: the application destroys the server object
+  kLogLine = 1027,          // LogType, const std::string* text
+  kAccountQuery = 1028,     // 0, AccountQuery*: answered in the record; result 1 yes, 0 no
+  kConfigLost = 1029,       // none: log 2000, destroy the account store
+  kUserInfoQuery = 1032,    // query kind, record: the user information window's questions
+  kUserInfoRefresh = 1034,  // none
+  kUserInfoChange = 1035,   // change code, session number
+  kDirtyDetail = 1037,      // 0, const std::string* text: logged as LogType 22
+  kStatusUpdate = 1038,     // 0, const StatusUpdate*
+  kReloadSettings = 1039,   // none: ReloadAllSettings
+  kShowWindow = 1040,       // none: show the main window
+  kHookResume = 1041,       // session number: to the server
+  kToolBar = 1042,          // kToolBarShow with lparam 0/1, or kToolBarQuery (answers 0/1)
+  kListenerSocket = 1043,   // notification code, socket ID: to the server
 };
 
-constexpr uint32_t MessageNumber(ConsoleMessage msg) { return static_cast<uint32_t>(msg); }
+constexpr uint32_t MessageNumber(ConsoleMessage msg) {
+  return static_cast<uint32_t>(msg);
+}
 
 inline constexpr platform::WParam kToolBarShow = 2;
 inline constexpr platform::WParam kToolBarQuery = 3;

@@ -6,11 +6,15 @@ namespace tovrik {
 
 namespace {
 
-const char* YesNo(bool on) { return on ? "Yes" : "No"; }
+const char* YesNo(bool on) {
+  return on ? "Yes" : "No";
+}
 
 }  // namespace
 
-std::string MainWindowTitle(int sessions) { return "Tovrik [" + std::to_string(sessions) + "]"; }
+std::string MainWindowTitle(int sessions) {
+  return "Tovrik [" + std::to_string(sessions) + "]";
+}
 
 std::vector<IniEdit> WindowStateEdits(const MainWindowState& state) {
   std::vector<IniEdit> edits;

@@ -5,13 +5,17 @@
 
 namespace tovrik {
 
-bool IsReloadRequestWord(std::string_view value) { return IsTrueWord(value, /*on_is_true=*/false); }
+bool IsReloadRequestWord(std::string_view value) {
+  return IsTrueWord(value, /*on_is_true=*/false);
+}
 
 bool ReloadRequested(IniFile& file) {
   return IsReloadRequestWord(
       file.ReadString(kGlobalSection, kReloadSettingsKey, "FALSE", kValueReadSize));
 }
 
-bool ClearReloadRequest(IniFile& file) { return file.DeleteKey(kGlobalSection, kReloadSettingsKey); }
+bool ClearReloadRequest(IniFile& file) {
+  return file.DeleteKey(kGlobalSection, kReloadSettingsKey);
+}
 
 }  // namespace tovrik

@@ -83,7 +83,8 @@ void RFTPSWindow::Changed(ModelChange change) {
 platform::LResult RFTPSWindow::OnLogLine(platform::WParam wparam, platform::LParam lparam) {
   const auto* text = reinterpret_cast<const std::string*>(lparam);
   if (text == nullptr) return 0;
-  if (HasHandler(ConsoleMessage::kLogLine)) return Forward(ConsoleMessage::kLogLine, wparam, lparam);
+  if (HasHandler(ConsoleMessage::kLogLine))
+    return Forward(ConsoleMessage::kLogLine, wparam, lparam);
   // No log yet (or any more): keep the line visible rather than lose it.
   std::printf("[%d] %s\n", static_cast<int>(wparam), text->c_str());
   std::fflush(stdout);

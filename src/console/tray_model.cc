@@ -57,7 +57,9 @@ TrayIcon ChooseTrayIcon(bool listening, int32_t transfers, int32_t sessions) {
   return TrayIcon::kNormOffline;
 }
 
-TrayIconModel::TrayIconModel() : id_(NextTrayId()) { Recompute(false); }
+TrayIconModel::TrayIconModel() : id_(NextTrayId()) {
+  Recompute(false);
+}
 
 bool TrayIconModel::Apply(const StatusUpdate& update, bool listening) {
   switch (update.field) {

@@ -10,10 +10,10 @@
 namespace tovrik::platform {
 
 enum class HostPathKind {
-  kMissing,    // nothing there, a dangling link, or a directory on the way is missing
-  kRegular,    // a regular file (links followed)
+  kMissing,  // nothing there, a dangling link, or a directory on the way is missing
+  kRegular,  // a regular file (links followed)
   kDirectory,
-  kOther,      // a device, a pipe, a socket, or something that cannot be examined
+  kOther,  // a device, a pipe, a socket, or something that cannot be examined
 };
 
 HostPathKind GetHostPathKind(const std::string& path);

@@ -8,7 +8,9 @@
 
 namespace tovrik::platform {
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+  Release();
+}
 
 LockOutcome InstanceLock::TryAcquire(const std::string& lock_path) {
   Release();

@@ -16,9 +16,9 @@
 namespace tovrik::platform {
 
 enum class LockOutcome {
-  kAcquired,      // this process now holds the lock
-  kHeldElsewhere, // another process holds it
-  kUnavailable,   // the lock file could not be opened or locked (read-only directory ...)
+  kAcquired,       // this process now holds the lock
+  kHeldElsewhere,  // another process holds it
+  kUnavailable,    // the lock file could not be opened or locked (read-only directory ...)
 };
 
 class InstanceLock {

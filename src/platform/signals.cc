@@ -4,6 +4,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace tovrik::platform {
 
 namespace {
@@ -35,8 +37,9 @@ bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal) {
   int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd < 0) return false;
   // Lives for the process, like the signal disposition it replaces.
-  auto* watcher = new SignalWatcher(fd, std::move(on_signal));
-  return loop->WatchFd(fd, watcher);
+  static std::unique_ptr<SignalWatcher> watcher;
+  watcher = std::make_unique<SignalWatcher>(fd, std::move(on_signal));
+  return loop->WatchFd(fd, watcher.get());
 }
 
 }  // namespace tovrik::platform

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "config/ini_text.h"
 #include "session/rftps_com_interp.h"
 
 namespace tovrik {
@@ -65,13 +66,6 @@ const CommandEntry* CommandTable::FindWord(std::string_view word) {
     for (const CommandEntry& e : table)
       if (e.word.size() == word.size() && StartsWithWord(word, e.word)) return &e;
   return nullptr;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t b = text.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(" \t");
-  return text.substr(b, e - b + 1);
 }
 
 std::string_view CommandArgument(std::string_view line, size_t column) {

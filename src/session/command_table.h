@@ -30,6 +30,5 @@ struct CommandTable {
 // The argument of a command: the line from `column` on, blanks and tabs
 // trimmed.
 std::string_view CommandArgument(std::string_view line, size_t column);
-std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace tovrik

@@ -38,14 +38,15 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
 
 RFTPSComInterp::~RFTPSComInterp() {
   Disarm();
-  LogSession(LOG_SECURITY, FormatString(2004, number_));
   int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connect_time_) / 1000;
+  std::string closing = FormatString(2004, number_);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
       !user_name_.empty()) {
-    LogSession(LOG_SECURITY, FormatString(2024, user_name_, static_cast<int>(connected_s / 3600),
-                                          static_cast<int>(connected_s / 60 % 60),
-                                          static_cast<int>(connected_s % 60)));
+    closing +=
+        FormatString(2024, user_name_, static_cast<int>(connected_s / 3600),
+                     static_cast<int>(connected_s / 60 % 60), static_cast<int>(connected_s % 60));
   }
+  LogSession(LOG_SECURITY, closing);
   hooks_.record().elapsed_ms = static_cast<int32_t>(connected_s);
   hooks_.Raise(3);
   AccountQuery q;

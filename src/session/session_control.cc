@@ -1,6 +1,7 @@
 // Reading command lines, dispatching them and sending replies.
 #include <cctype>
 
+#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"

@@ -1,0 +1,179 @@
+// The cache of finished listing output: the lines one listing produced for
+// one user, server address, listed path (directory, "\", mask) and set of
+// options, handed out again until the entry's age runs out or the directory
+// it came from changes. Every listing passes through it, also with the cache
+// switched off (then 1 entry of 5 seconds).
+//
+// A listing in progress holds a DirCacheHandle:
+//   DirCacheHandle h;                               // the process cache
+//   if (!DirCacheLookup(&h, user, address, path, options)) {
+//     DirCacheAppend(&h, "line one\nline two\n");   // produce on a miss
+//     DirCacheClose(&h);                            // watch the directory
+//   }
+//   std::string line;
+//   while (DirCacheNextLine(&h, &line)) Send(line);  // hit or fresh
+// A handle keeps the lines it read or wrote alive on its own: an entry
+// emptied or reused meanwhile never changes what the handle hands out, and
+// a hit shares the lines instead of copying them.
+//
+// Changes are reported by a watcher thread (platform/dir_watcher.h) waiting
+// on every entry's watch at once. It only ever marks an entry (times 1,
+// watch gone); emptying is done by the next lookup on the main thread. An
+// entry whose watch cannot be installed lives at most 10 seconds; without
+// a watcher every entry's age is 10 seconds.
+//
+// Thread rules: everything here runs on the main thread except the watcher,
+// which takes the one lock that guards the entries; the lock is held only
+// for in-memory work (never for disk access or a wait). Ages are read from
+// the process clock (platform/clock.h) on the main thread only.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dir_watcher.h"
+
+namespace tovrik {
+
+class DirCache;
+using CachedLines = std::vector<std::string>;
+
+// One listing in progress, bound to one cache for its life.
+class DirCacheHandle {
+ public:
+  // Binds to `cache` (the process cache when null) and brings the cache
+  // into being when it does not exist yet.
+  explicit DirCacheHandle(DirCache* cache = nullptr);
+  // Closes a fill the owner left open.
+  ~DirCacheHandle();
+  DirCacheHandle(const DirCacheHandle&) = delete;
+  DirCacheHandle& operator=(const DirCacheHandle&) = delete;
+
+  DirCache& cache() const { return *cache_; }
+  bool filling() const { return filling_; }
+  bool reading() const { return reading_; }
+
+ private:
+  friend class DirCache;
+  friend bool DirCacheNextLine(DirCacheHandle* handle, std::string* line);
+
+  void Reset();
+
+  DirCache* cache_;
+  bool filling_ = false;
+  bool reading_ = false;
+  int index_ = -1;           // the entry, -1 = none
+  uint64_t generation_ = 0;  // the entry's generation when this handle got it
+  std::string pending_;      // a partial line waiting for its line feed
+  std::shared_ptr<CachedLines> lines_;
+  size_t next_line_ = 0;
+};
+
+class DirCache {
+ public:
+  static constexpr int32_t kMaxEntries = 500;
+  static constexpr int32_t kMaxAgeSeconds = 86400;
+  static constexpr int32_t kUnwatchedSeconds = 10;
+
+  // The configured defaults (DirCacheSize 25, DirCacheTime 600); nothing is
+  // allocated and no thread runs before the first handle.
+  DirCache() = default;
+  ~DirCache();
+  DirCache(const DirCache&) = delete;
+  DirCache& operator=(const DirCache&) = delete;
+
+  // Tears the cache down (entries, watches, watcher) and stores the new
+  // size (clamped to 1..500) and age (clamped to 1..86400 seconds); the next
+  // handle builds it again.
+  void Configure(int32_t entries, int32_t max_age_seconds);
+  // Empties every entry and ends its watch.
+  void Flush();
+  // Tears the cache down and keeps the settings (program exit).
+  void Destroy();
+
+  bool Lookup(DirCacheHandle* handle, std::string_view user_name, uint32_t server_address,
+              std::string_view listed_path, std::string_view options);
+  void Append(DirCacheHandle* handle, std::string_view text);
+  void Close(DirCacheHandle* handle);
+
+  // Inspection for diagnostics and tests.
+  int32_t capacity() const;
+  int32_t max_age_seconds() const;
+  bool watcher_running() const { return watcher_.running(); }
+  // How many entries the watcher has invalidated since start; and a wait
+  // until that count reaches `count` (false after `timeout_ms`).
+  uint64_t invalidations() const;
+  bool WaitForInvalidations(uint64_t count, int timeout_ms) const;
+
+ private:
+  friend class DirCacheHandle;
+
+  struct Entry {
+    std::string user_name;
+    std::string listed_path;
+    std::string options;  // normalised
+    uint32_t server_address = 0;
+    int64_t expiry = 0;    // 0 empty, 1 invalidated, else the time it dies
+    int64_t last_use = 0;  // 0 empty, 1 invalidated, else last fill or hit
+    std::shared_ptr<CachedLines> lines;
+    platform::DirWatcher::WatchId watch = 0;
+    uint64_t generation = 0;  // moves whenever the entry is emptied or refilled
+  };
+
+  void EnsureCreated();
+  void TearDown();
+  void EmptyLocked(Entry* entry);
+  bool MatchesLocked(const Entry& e, std::string_view user_name, uint32_t server_address,
+                     std::string_view listed_path, std::string_view options) const;
+  void StartFillLocked(DirCacheHandle* handle, int index, std::string_view user_name,
+                       uint32_t server_address, std::string_view listed_path, std::string options,
+                       int64_t now);
+  void InstallWatch(DirCacheHandle* handle);
+  void OnChange(platform::DirWatcher::WatchId id);
+
+  mutable std::mutex mu_;
+  mutable std::condition_variable invalidated_;
+  bool created_ = false;
+  int32_t capacity_ = 25;
+  int32_t max_age_ = 600;
+  std::vector<Entry> entries_;
+  uint64_t invalidations_ = 0;
+  uint64_t next_generation_ = 0;  // process-unique, so a rebuilt cache never
+                                  // matches a handle of the torn-down one
+  platform::DirWatcher::WatchId next_watch_ = 0;
+  platform::DirWatcher watcher_;
+};
+
+// The one cache of the process.
+DirCache& ProcessDirCache();
+
+// The listing's interface to its handle's cache.
+//
+// A hit makes the handle read that entry; a miss makes it fill a fresh one
+// (the least recently used; an empty one first), and the caller must then
+// produce the listing with DirCacheAppend and end it with DirCacheClose.
+bool DirCacheLookup(DirCacheHandle* handle, std::string_view user_name, uint32_t server_address,
+                    std::string_view listed_path, std::string_view options);
+// While filling: every completed line of `text` (split at LF) joins the
+// entry; what follows the last LF waits for the next call.
+void DirCacheAppend(DirCacheHandle* handle, std::string_view text);
+// The next line (the first on the first call); false when there is none.
+bool DirCacheNextLine(DirCacheHandle* handle, std::string* line);
+// The same into `buffer`, cut to size - 1 characters and terminated.
+bool DirCacheNextLine(DirCacheHandle* handle, char* buffer, size_t size);
+// Ends a fill: keeps a non-empty partial line and installs the change watch.
+void DirCacheClose(DirCacheHandle* handle);
+
+// The process cache's operations for the application: Configure at start-up
+// and from the server settings, Flush on reload, after account changes and
+// before a directory is renamed, Destroy at exit.
+void DirCacheConfigure(int32_t entries, int32_t max_age_seconds);
+void DirCacheFlush();
+void DirCacheDestroy();
+
+}  // namespace tovrik

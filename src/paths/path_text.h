@@ -1,0 +1,42 @@
+// Small text operations on physical paths in the Windows form ("C:\ftp\pub")
+// shared by resolution, the client view and the access rules. Every
+// comparison ignores ASCII letter case, as names do on the server.
+//
+// Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+bool IsBlankOrTab(char c);
+bool IsAsciiLetter(char c);
+std::string_view TrimBlanksAndTabs(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// Whether `text` begins with a drive letter and a colon ("C:", "d:xyz").
+bool HasDriveLetter(std::string_view text);
+
+// `path` without its trailing "\" characters ("C:\" -> "C:").
+std::string_view WithoutTrailingSeparators(std::string_view path);
+
+// Whether `path` is the directory `dir` or lies somewhere inside it. A
+// trailing "\" of `dir` (a drive root) is not part of the comparison, and
+// "C:\ftpx" is not inside "C:\ftp".
+bool IsSameOrInside(std::string_view path, std::string_view dir);
+
+// The directory holding `path`: cut at its last "\", keeping that "\" when
+// it is the root's ("C:\a" -> "C:\", "\a" -> "\"). Empty for a text without
+// any "\".
+std::string_view ParentPath(std::string_view path);
+
+// The text after the last "\" (all of `path` when there is none).
+std::string_view LastComponent(std::string_view path);
+
+// "dir" + "\" + "name", without doubling the "\" of a drive root.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+}  // namespace tovrik
