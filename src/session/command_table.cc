@@ -10,31 +10,21 @@ namespace tovrik {
 namespace {
 using C = RFTPSComInterp;
 
-// Handlers of commands whose implementation comes with later work answer
-// "502 Command not implemented." until then.
 constexpr CommandEntry kAnyState[] = {
-    {"NOOP", &C::CmdNoop}, {"STAT", &C::CmdNotImplemented}, {"SYST", &C::CmdNotImplemented},
-    {"REIN", &C::CmdRein}, {"QUIT", &C::CmdQuit},           {"HELP", &C::CmdNotImplemented},
-    {"USER", &C::CmdUser}, {"PASS", &C::CmdPass},           {"OPEN", &C::CmdOpen},
+    {"NOOP", &C::CmdNoop}, {"STAT", &C::CmdStat}, {"SYST", &C::CmdSyst},
+    {"REIN", &C::CmdRein}, {"QUIT", &C::CmdQuit}, {"HELP", &C::CmdHelp},
+    {"USER", &C::CmdUser}, {"PASS", &C::CmdPass}, {"OPEN", &C::CmdOpen},
 };
 
 constexpr CommandEntry kLoggedIn[] = {
-    {"ACCT", &C::CmdAcct},           {"CDUP", &C::CmdNotImplemented},
-    {"XCUP", &C::CmdNotImplemented}, {"SMNT", &C::CmdSmnt},
-    {"PASV", &C::CmdNotImplemented}, {"ABOR", &C::CmdNotImplemented},
-    {"PWD", &C::CmdNotImplemented},  {"XPWD", &C::CmdNotImplemented},
-    {"MDTM", &C::CmdNotImplemented}, {"SITE", &C::CmdNotImplemented},
-    {"DELE", &C::CmdNotImplemented}, {"REST", &C::CmdNotImplemented},
-    {"SIZE", &C::CmdNotImplemented}, {"RNTO", &C::CmdNotImplemented},
-    {"RNFR", &C::CmdNotImplemented}, {"ALLO", &C::CmdNotImplemented},
-    {"STOR", &C::CmdNotImplemented}, {"APPE", &C::CmdNotImplemented},
-    {"STOU", &C::CmdNotImplemented}, {"RETR", &C::CmdNotImplemented},
-    {"LIST", &C::CmdNotImplemented}, {"NLST", &C::CmdNotImplemented},
-    {"MODE", &C::CmdNotImplemented}, {"STRU", &C::CmdNotImplemented},
-    {"PORT", &C::CmdNotImplemented}, {"TYPE", &C::CmdNotImplemented},
-    {"CWD", &C::CmdNotImplemented},  {"RMD", &C::CmdNotImplemented},
-    {"MKD", &C::CmdNotImplemented},  {"XCWD", &C::CmdNotImplemented},
-    {"XRMD", &C::CmdNotImplemented}, {"XMKD", &C::CmdNotImplemented},
+    {"ACCT", &C::CmdAcct}, {"CDUP", &C::CmdCdup}, {"XCUP", &C::CmdCdup}, {"SMNT", &C::CmdSmnt},
+    {"PASV", &C::CmdPasv}, {"ABOR", &C::CmdAbor}, {"PWD", &C::CmdPwd},   {"XPWD", &C::CmdPwd},
+    {"MDTM", &C::CmdMdtm}, {"SITE", &C::CmdSite}, {"DELE", &C::CmdDele}, {"REST", &C::CmdRest},
+    {"SIZE", &C::CmdSize}, {"RNTO", &C::CmdRnto}, {"RNFR", &C::CmdRnfr}, {"ALLO", &C::CmdAllo},
+    {"STOR", &C::CmdStor}, {"APPE", &C::CmdAppe}, {"STOU", &C::CmdStou}, {"RETR", &C::CmdRetr},
+    {"LIST", &C::CmdList}, {"NLST", &C::CmdNlst}, {"MODE", &C::CmdMode}, {"STRU", &C::CmdStru},
+    {"PORT", &C::CmdPort}, {"TYPE", &C::CmdType}, {"CWD", &C::CmdCwd},   {"RMD", &C::CmdRmd},
+    {"MKD", &C::CmdMkd},   {"XCWD", &C::CmdXcwd}, {"XRMD", &C::CmdXrmd}, {"XMKD", &C::CmdXmkd},
 };
 
 bool StartsWithWord(std::string_view line, std::string_view word) {

@@ -18,6 +18,7 @@
 #include "accounts/account_query.h"
 #include "extensions/rftp_event_stub.h"
 #include "log/string_table.h"
+#include "paths/path_context.h"
 #include "platform/event_loop.h"
 #include "server/server_session.h"
 #include "session/session_types.h"
@@ -100,7 +101,63 @@ class RFTPSComInterp : public ServerSession {
   void CmdNotImplemented(std::string_view line);
   void CmdUnknown(std::string_view line);
 
+  // --- Data connections and transfers (session_data*.cc, session_transfer*.cc) ---
+  void CmdPort(std::string_view line);
+  void CmdPasv(std::string_view line);
+  void CmdRest(std::string_view line);
+  void CmdRetr(std::string_view line);
+  void CmdStor(std::string_view line);
+  void CmdAppe(std::string_view line);
+  void CmdStou(std::string_view line);
+  void CmdList(std::string_view line);
+  void CmdNlst(std::string_view line);
+  void CmdAbor(std::string_view line);
+  // Continuations run after the pre-command hook let the command go on;
+  // `path` is the physical path the hook returned.
+  void ContinueRetr(const std::string& path);
+  void ContinueStor(const std::string& path);
+  void ContinueAppe(const std::string& path);
+  void ContinueStou(const std::string& path);
+
+  // --- File and directory commands (session_files*.cc) ---
+  void CmdCwd(std::string_view line);
+  void CmdXcwd(std::string_view line);
+  void CmdCdup(std::string_view line);
+  void CmdPwd(std::string_view line);
+  void CmdMkd(std::string_view line);
+  void CmdXmkd(std::string_view line);
+  void CmdRmd(std::string_view line);
+  void CmdXrmd(std::string_view line);
+  void CmdDele(std::string_view line);
+  void CmdRnfr(std::string_view line);
+  void CmdRnto(std::string_view line);
+  void CmdSize(std::string_view line);
+  void CmdMdtm(std::string_view line);
+  void CmdAllo(std::string_view line);
+  void CmdStat(std::string_view line);
+  void CmdHelp(std::string_view line);
+  void CmdSyst(std::string_view line);
+  void CmdType(std::string_view line);
+  void CmdMode(std::string_view line);
+  void CmdStru(std::string_view line);
+  void ContinueCwd(const std::string& path);
+  void ContinueMkd(const std::string& path);
+  void ContinueRmd(const std::string& path);
+  void ContinueDele(const std::string& path);
+  void ContinueRnto(const std::string& source);
+
+  // --- SITE commands (session_site*.cc) ---
+  void CmdSite(std::string_view line);
+  void ContinueSite(const std::string& argument);
+
  private:
+  // The path context of this session for resolving client paths.
+  PathContext Paths() const;
+  // Raises a pre-command hook event (100..109) for `action` with `aux` (and
+  // `aux2`); returns true when the command goes on now (the verdict neither
+  // refused nor postponed it); `aux` then holds the path the hook returned.
+  bool PreCommandHook(int event, PendingAction action, std::string* aux,
+                      std::string_view aux2 = {});
   // Identity.
   uint32_t number_;
   platform::WindowHandle main_window_;
@@ -118,6 +175,8 @@ class RFTPSComInterp : public ServerSession {
   SessionState state_ = SessionState::kNotLoggedIn;
   DataState data_state_ = DataState::kDataIdle;
   PendingAction pending_ = PendingAction::kNone;
+  std::string pending_aux_;  // the path a postponed command continues with
+  std::string pending_aux2_;
   std::string user_name_;
   std::string raw_user_;
   std::string current_dir_ = "C:\\";

@@ -167,7 +167,43 @@ void RFTPSComInterp::ProgressTick() {
 }
 
 void RFTPSComInterp::RunPendingAction(PendingAction action) {
-  (void)action;  // the parked commands arrive with the file and transfer work
+  // SITE keeps its own argument; every other command continues with the
+  // path the hook returned.
+  const std::string path = hooks_.returned_aux();
+  switch (action) {
+    case PendingAction::kRetr:
+      ContinueRetr(path);
+      break;
+    case PendingAction::kStor:
+      ContinueStor(path);
+      break;
+    case PendingAction::kAppe:
+      ContinueAppe(path);
+      break;
+    case PendingAction::kStou:
+      ContinueStou(path);
+      break;
+    case PendingAction::kRnto:
+      ContinueRnto(path);
+      break;
+    case PendingAction::kDele:
+      ContinueDele(path);
+      break;
+    case PendingAction::kRmd:
+      ContinueRmd(path);
+      break;
+    case PendingAction::kMkd:
+      ContinueMkd(path);
+      break;
+    case PendingAction::kCwd:
+      ContinueCwd(path);
+      break;
+    case PendingAction::kSite:
+      ContinueSite(pending_aux_);
+      break;
+    case PendingAction::kNone:
+      break;
+  }
 }
 
 }  // namespace tovrik
