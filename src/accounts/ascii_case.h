@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/ini_text.h"
+
 namespace tovrik {
 
 inline char AsciiToLower(char c) {
@@ -12,10 +14,6 @@ inline char AsciiToLower(char c) {
 }
 inline char AsciiToUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, AsciiToLower, AsciiToLower);
 }
 
 }  // namespace tovrik

@@ -54,7 +54,8 @@ class LookupContext {
   std::optional<std::string> LookupPassword() const;
 
   // Edits of the own section, applied in one write; false when the write
-  // failed and nothing changed.
+  // failed and nothing changed. Edits of any other section, and any edit
+  // when the own section is the default account's, are refused.
   bool WriteOwn(std::string_view key, std::string_view value);
   bool ApplyOwn(std::span<const IniEdit> edits);
 

@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "accounts/account_query.h"
+#include "accounts/rftps_security.h"
 #include "app/tovrik_app.h"
 #include "console/rftps_window.h"
+#include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
+#include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
 #include "session/session_factory.h"
 
@@ -75,12 +78,43 @@ void WireServer(RTovrikApp& app, AppHooks& hooks) {
   };
 }
 
+void WireAccountStore(RTovrikApp& app, AppHooks& hooks) {
+  struct Store {
+    std::unique_ptr<RFTPSSecurity> security;
+    ClientCheckPlugins* plugins = nullptr;
+    bool client_check_messages = false;
+  };
+  auto store = std::make_shared<Store>();
+  hooks.startup.create_account_store = [&app, store] {
+    auto plugins = std::make_unique<ClientCheckPlugins>(app.config_path());
+    store->plugins = plugins.get();
+    store->plugins->SetEventLogging(store->client_check_messages);
+    store->security = std::make_unique<RFTPSSecurity>(app.config_path(), std::move(plugins));
+    store->security->SetPathRuleAnswerer(AnswerAccountPathRule);
+  };
+  hooks.reload.account_store = [store] {
+    if (store->security) store->security->RequestListReload();
+  };
+  hooks.log_features.account_lists_changed = [store] {
+    if (store->security) store->security->RequestListReload();
+  };
+  hooks.log_features.client_check_messages = [store](bool on) {
+    store->client_check_messages = on;
+    if (store->security && store->plugins) store->plugins->SetEventLogging(on);
+  };
+  hooks.shutdown.destroy_account_store = [store] {
+    store->security.reset();
+    store->plugins = nullptr;
+  };
+}
+
 }  // namespace
 
 AppHooks MakeComponentHooks(RTovrikApp& app) {
   AppHooks hooks;
   WireEventHooks(app, hooks);
   WireServer(app, hooks);
+  WireAccountStore(app, hooks);
   return hooks;
 }
 

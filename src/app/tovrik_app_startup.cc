@@ -6,6 +6,7 @@
 
 #include "accounts/account_query.h"
 #include "app/clock_check.h"
+#include "app/drive_settings.h"
 #include "app/tovrik_app.h"
 #include "config/global_keys.h"
 #include "log/log_message.h"
@@ -96,6 +97,7 @@ bool RTovrikApp::LocateConfiguration() {
   config_path_ = location.config_path;
   help_path_ = location.help_path;
   SetAccountQueryConfigPath(config_path_);
+  LoadDriveMap(Config());
   window_->StartReloadPoll(config_path_);
   return true;
 }

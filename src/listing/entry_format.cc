@@ -48,7 +48,7 @@ void AppendNameAndIndicator(const EntryFormat& format, const ListEntry& entry, s
   if (format.options->indicator) out->append(Indicator(entry.kind));
 }
 
-std::string ClientView(const EntryFormat& format, const std::string& physical) {
+std::string ShownPath(const EntryFormat& format, const std::string& physical) {
   return format.client_view && *format.client_view ? (*format.client_view)(physical) : physical;
 }
 

@@ -42,6 +42,6 @@ void AppendNumberColumns(const EntryFormat& format, const ListEntry& entry, std:
 void AppendNameAndIndicator(const EntryFormat& format, const ListEntry& entry, std::string* out);
 
 // The physical path as the client is shown it.
-std::string ClientView(const EntryFormat& format, const std::string& physical);
+std::string ShownPath(const EntryFormat& format, const std::string& physical);
 
 }  // namespace tovrik

@@ -140,7 +140,7 @@ class DirectoryLister {
     std::string text;
     if (!(dir.named && named_ == 1 && !printed_)) {
       EntryFormat view = FormatFor({});
-      text.append(ClientView(view, dir.path)).append(":\n");
+      text.append(ShownPath(view, dir.path)).append(":\n");
     }
     AppendTotal(entries, &text);
     AppendEntries(FormatFor(entries), entries, &text);

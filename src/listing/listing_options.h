@@ -1,5 +1,5 @@
-// The option letters of a listing, in the style of the Unix ls command, as
-// clients pass them after LIST and NLST ("-la", "-l -a" and "la" are alike).
+// The option letters of a listing, single-letter switches as clients pass
+// them after LIST and NLST ("-la", "-l -a" and "la" are alike).
 //
 // Every letter sets a flag and the flags are combined by fixed precedence,
 // never by their order in the text: the cache keys a listing by its letters

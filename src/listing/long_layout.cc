@@ -55,7 +55,7 @@ void AppendModeAndOwners(const EntryFormat& format, const ListEntry& entry, std:
 
 void AppendLinkTarget(const EntryFormat& format, const ListEntry& entry, std::string* out) {
   out->append(" -> ");
-  out->append(ClientView(format, entry.link_target));
+  out->append(ShownPath(format, entry.link_target));
   if (format.options->indicator) out->append(Indicator(entry.target_kind));
 }
 

@@ -1,5 +1,5 @@
-// The long layout: one line per entry in the manner of Unix listings,
-// "-rwxrwxrwx   1 user     group        1234 Jan  5 12:34 name".
+// The long layout: one line per entry with type, permissions, owner, size,
+// date and name: "-rwxrwxrwx   1 user     group        1234 Jan  5 12:34 name".
 //
 // Dates are local time with English month names whatever the locale:
 // "%b %d %H:%M" within 180 days before and one hour after now, else

@@ -15,11 +15,12 @@
 // the watcher counts their users and drops the descriptor with the last one.
 //
 // Ownership: owns the inotify descriptor, the eventfd and the thread.
-// Thread rules: Start, Stop, Add and Remove come from one owning thread.
-// `fired` runs on the watcher thread with no lock of the watcher held, so it
-// may take its owner's lock and call Remove; the owner may call Remove while
-// holding that lock. Stop waits for the thread: never call it while holding
-// a lock that `fired` takes.
+// Thread rules: Start and Stop come from the owning thread; Add and Remove
+// from any thread (a mutex guards the watch tables). `fired` runs on the
+// watcher thread with no lock of the watcher held, so it may take its
+// owner's lock and call Remove, and the owner may call Remove while holding
+// that lock. Stop waits for the thread: never call it while holding a lock
+// that `fired` takes.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #include "server/rftps_manager.h"
 
+#include "config/global_keys.h"
+#include "config/global_settings.h"
 #include "config/ini_file.h"
 #include "config/ini_values.h"
 #include "log/log_message.h"
@@ -12,6 +14,10 @@ namespace tovrik {
 namespace {
 RFTPSManager* g_instance = nullptr;
 constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
+constexpr std::string_view kHandedOnKeys[] = {
+    "DirChangeMesFile", "DirChangeMesFile2",   "LinkFile",
+    "LinkFile2",        "OpenFilesUploadMode", "DirListMask",
+};
 }  // namespace
 
 RFTPSManager::RFTPSManager(platform::WindowHandle main_window, std::string config_path,
@@ -69,6 +75,8 @@ void RFTPSManager::ApplyServerSettings() {
                              ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerWindow", ""), 30),
                              ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerTries", ""), 4),
                              ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerBlock", ""), 300));
+  // Values other components read from the process settings.
+  for (std::string_view key : kHandedOnKeys) ReadGlobalKey(ini, key, &ProcessGlobalSettings());
   ReadIpHomes();
   RefreshListeners();
   if (Server().status_update) Server().status_update(kStatusUserLimit, Server().max_users, 0);

@@ -23,6 +23,8 @@ class ServerSession : public RTimer {
   // The server address the client connected to, first octet most significant.
   virtual uint32_t local_address() const = 0;
   virtual bool anonymous() const = 0;
+  // The client's dotted address.
+  virtual const std::string& client_address() const = 0;
   // A notification (operation, status) for a socket this session owns.
   virtual void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) = 0;
   // An event hook's resume message for session `number`.

@@ -70,6 +70,17 @@ int SessionRegistry::CountSessions(std::string_view user, uint32_t local) const 
   return count;
 }
 
+int SessionRegistry::CountFromClient(std::string_view user, std::string_view client) const {
+  int count = 0;
+  for (const auto& s : sessions_) {
+    const std::string& name = s->user_name();
+    if (s->client_address() == client && name.size() == user.size() &&
+        ::strncasecmp(name.data(), user.data(), user.size()) == 0)
+      ++count;
+  }
+  return count;
+}
+
 std::vector<uint32_t> SessionRegistry::SessionNumbers(size_t capacity) const {
   std::vector<uint32_t> numbers;
   for (const auto& s : sessions_) {

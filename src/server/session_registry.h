@@ -34,6 +34,8 @@ class SessionRegistry {
   // Sessions whose user name equals `user` (case-insensitive; empty matches
   // all) on local address `local` (0 matches all).
   int CountSessions(std::string_view user, uint32_t local) const;
+  // Sessions of `user` (case-insensitive) from the client address `client`.
+  int CountFromClient(std::string_view user, std::string_view client) const;
   int size() const { return static_cast<int>(sessions_.size()); }
   // Up to `capacity` session numbers in list order.
   std::vector<uint32_t> SessionNumbers(size_t capacity) const;

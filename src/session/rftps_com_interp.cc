@@ -27,6 +27,9 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
       hooks_(number_, client_ip_, local_ip_) {
   ApplySocketOptions(*control_);
   platform::ParseDottedAddress(local_ip_.c_str(), &host_ip_);
+  data_address_ = client_ip_;
+  data_port_ = control_->GetLocalPort();
+  local_data_port_ = static_cast<uint16_t>(data_port_ - 1);
   connect_time_ = platform::ProcessClock().MonotonicMs();
   ServerCounters& c = Server().counters;
   ++c.sessions;
@@ -95,9 +98,13 @@ void RFTPSComInterp::OnSessionSocketEvent(uint32_t socket_id, int operation, int
   }
   if (data_state_ == DataState::kSendingFile || data_state_ == DataState::kReceivingFile)
     control_->ResetTimeOut();
-  if (data_ && socket_id == data_->id()) return;        // transfers arrive with their issue
-  if (passive_ && socket_id == passive_->id()) return;  // likewise the passive accept
-  if (socket_id == control_->id()) OnControlSocket(operation, status);
+  if (data_ && socket_id == data_->id()) {
+    OnDataSocket(operation, status);
+  } else if (passive_ && socket_id == passive_->id()) {
+    if (operation == WS_OP_LISTEN) OnDataConnected(status);
+  } else if (socket_id == control_->id()) {
+    OnControlSocket(operation, status);
+  }
 }
 
 void RFTPSComInterp::OnControlSocket(int operation, int status) {

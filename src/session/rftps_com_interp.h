@@ -15,11 +15,16 @@
 #include <string>
 #include <string_view>
 
+#include "accounts/account_identity.h"
 #include "accounts/account_query.h"
+#include "accounts/rftp_quota.h"
+#include "accounts/rftp_ratios.h"
 #include "extensions/rftp_event_stub.h"
+#include "listing/listing_account.h"
 #include "log/string_table.h"
 #include "paths/path_context.h"
 #include "platform/event_loop.h"
+#include "platform/files/file.h"
 #include "server/server_session.h"
 #include "session/session_types.h"
 #include "socket/rwin_socket.h"
@@ -43,6 +48,7 @@ class RFTPSComInterp : public ServerSession {
   const std::string& user_name() const override { return user_name_; }
   uint32_t local_address() const override { return host_ip_; }
   bool anonymous() const override { return anonymous_; }
+  const std::string& client_address() const override { return client_ip_; }
   void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) override;
   void ResumeAfterHook(uint32_t number) override;
 
@@ -100,6 +106,12 @@ class RFTPSComInterp : public ServerSession {
   void CmdRein(std::string_view line);
   void CmdNotImplemented(std::string_view line);
   void CmdUnknown(std::string_view line);
+  // Login steps (session_login.cc).
+  void RefuseLogin(int reply);
+  bool CheckLoginAddress();
+  bool CheckLoginsPerAddress();
+  void CompleteLogin(const std::string& home, const std::string& password_as_typed);
+  void ApplyIdleTimeout();
 
   // --- Data connections and transfers (session_data*.cc, session_transfer*.cc) ---
   void CmdPort(std::string_view line);
@@ -205,6 +217,87 @@ class RFTPSComInterp : public ServerSession {
 
   std::deque<std::string> replies_;
   RFTPEventStub hooks_;
+
+  // --- data connection and transfer state (session_data*.cc, session_transfer*.cc) ---
+  static constexpr size_t kTransferBufferSize = 32768;
+  enum class EndKind { kDownload, kListing };
+  std::unique_ptr<RWinSocket> NewDataSocket() const;
+  void DropSocket(std::unique_ptr<RWinSocket>& socket);
+  void OnDataSocket(int operation, int status);
+  int OpenActiveData();
+  void OnDataConnected(int status);
+  void OnDataClosed(int status);
+  void SendOpeningReply();
+  void OnDownloadBlockSent(int status);
+  void OnListingLineSent(int status);
+  void OnUploadBlockReceived(int status);
+  void StartDownload();
+  void StartUpload();
+  void BeginTransfer(DataState awaiting);
+  bool OpenTransferFile(char mode);
+  void CloseTransferFile();
+  void EndUpload(bool failed, int reply, bool quiet);
+  void EndSend(bool failed, bool file, int reply, bool quiet);
+  void EndTransferOnClose();
+  void SendClosingReply(int reply);
+  std::string TransferFailureText(bool upload, int reply, int* sub_code) const;
+  std::string TransferFileName() const;
+  std::string ClientView(const std::string& physical) const;
+  bool StoreFirstHalf(std::string_view line, PendingAction action);
+  void StoreSecondHalf(const std::string& path, PendingAction action);
+  void FillHookTransfer(int64_t elapsed_ms, int64_t bytes);
+  AccountIdentity Identity() const;
+  void ListCommand(std::string_view line, bool names_only);
+  void FillListingAccount(ListingAccount* account) const;
+  // Replaces the message variables in `text` with this session's values.
+  std::string ExpandSessionVariables(std::string_view text) const;
+  // Sends each line of a message file as "<code>-<line>", expanded; false
+  // when the file cannot be read.
+  bool SendMessageFile(const std::string& file, int code);
+
+  std::string data_address_;
+  uint16_t data_port_ = 0;
+  uint16_t local_data_port_ = 0;
+  platform::File file_;
+  std::unique_ptr<char[]> buffer_;
+  int64_t buffered_ = 0;
+  int64_t send_file_size_ = 0;
+  int64_t restart_used_ = 0;
+  int64_t speed_limit_ = 0;
+  uint32_t files_stored_ = 0;
+  uint32_t files_retrieved_ = 0;
+  uint64_t bytes_stored_ = 0;
+  uint64_t bytes_retrieved_ = 0;
+  PendingAction upload_mode_ = PendingAction::kNone;
+  bool upload_created_ = false;
+  std::deque<std::string> listing_queue_;
+  RFTPRatios ratios_;
+  RFTPQuota quota_;
+
+  // --- file command state (session_files*.cc, session_site*.cc) ---
+  // Resolves a command's path argument against this session's directories.
+  // A device name (with `devices`) comes back as "NAME:".
+  std::string ResolveArgument(std::string_view argument, bool devices = false) const;
+  // Asks the path query `code` about a physical path.
+  bool MayAccess(uint32_t code, const std::string& physical) const;
+  // Raises a report event (below 100) about `aux` (and `aux2`).
+  void RaiseFileEvent(int event, const std::string& aux, std::string_view aux2 = {});
+  // Sends a directory-change message file as "250-" lines; false when the
+  // file cannot be read.
+  bool SendDirMessageFile(const std::string& name);
+  void SendStatusTransferLine();
+  void MdtmQuery(const std::string& physical);
+  // `argument` is the whole MDTM argument in its set form.
+  void MdtmSet(const std::string& physical, std::string_view argument);
+  void SiteSet(const std::string& argument);
+  void SiteZone(const std::string& argument);
+  void SitePswd(const std::string& argument);
+  void SiteExec(const std::string& argument);
+  void SiteIndex(const std::string& argument);
+
+  std::string rename_source_;  // the RNFR path while a rename is pending
+  bool rename_source_is_dir_ = false;
+  std::string rename_dest_;  // the RNTO path while its hook decides
 };
 
 template <typename... Args>

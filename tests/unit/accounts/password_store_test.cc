@@ -67,6 +67,22 @@ TEST_F(PasswordStoreTest, PassChangeInPlainForm) {
   EXPECT_EQ(Key("USER=** Default **", "Password"), "<missing>");
 }
 
+TEST_F(PasswordStoreTest, NothingIsWrittenIntoTheDefaultAccount) {
+  ProcessGlobalSettings().encrypt_passwords = false;
+  Start(
+      "[USER=** Default **]\nChangePassword=YES\nPassword=shared\nRatiosEnable=YES\n"
+      "QuotaEnable=YES\nQuotaMaxCurrent=100,0\n");
+  const std::string before = ReadIni();
+  const struct {
+    uint32_t kind;
+    const char* aux;
+  } kWrites[] = {
+      {TVRK_PassChange, "mine now"}, {TVRK_RatioCredit, "1000"}, {TVRK_QuotaChange, "-10"}};
+  for (const auto& w : kWrites) EXPECT_EQ(Ask(w.kind, "** DEFAULT **", w.aux).result, 0) << w.kind;
+  EXPECT_EQ(ReadIni(), before);
+  EXPECT_EQ(Ask(TVRK_PassChange, "someone", "own one").result, 1) << "others still may";
+}
+
 TEST_F(PasswordStoreTest, PassChangeThatCannotBeStoredIsRefused) {
   Start("[USER=dana]\nChangePassword=YES\nPassword=old\n");
   ProcessGlobalSettings().encrypt_passwords = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -137,6 +138,13 @@ TEST_F(DirCacheTest, DirectoryNamedWithoutWildcardsIsWatchedToo) {
   EXPECT_EQ(ListThroughCache("-1", "sub"), std::vector<std::string>{"new"});
 }
 
+TEST_F(DirCacheTest, DriveRootListingWatchesTheRoot) {
+  ASSERT_FALSE(Use("T:\\*.*"));
+  PutFile("top");
+  WaitForInvalidations(1);
+  EXPECT_FALSE(Use("T:\\*.*"));
+}
+
 TEST_F(DirCacheTest, CapacityOneReadsTheFirstDirectoryTwice) {
   cache_.Configure(1, 600);
   EXPECT_FALSE(Use("T:\\a\\*.*"));
@@ -187,22 +195,31 @@ TEST_F(DirCacheTest, UnwatchableEntryLivesTenSeconds) {
   EXPECT_FALSE(Use("T:\\nowhere\\*.*"));
 }
 
-// Without descriptors to spare the watcher cannot start; the cache still
-// works, with every entry living 10 seconds. Runs in a child process.
+// While no descriptor is free the watcher cannot start; the cache still
+// works, with every entry living 10 seconds.
 TEST_F(DirCacheTest, WithoutWatcherEntriesLiveTenSeconds) {
-  auto run = [this] {
-    rlimit none;
-    none.rlim_cur = none.rlim_max = 0;
-    ::setrlimit(RLIMIT_NOFILE, &none);
-    bool ok = !Use("T:\\pub\\*.*") && !cache_.watcher_running() &&
-              cache_.max_age_seconds() == DirCache::kUnwatchedSeconds;
-    clock_.AdvanceMs(9999);
-    ok = ok && Use("T:\\pub\\*.*");
-    clock_.AdvanceMs(1);
-    ok = ok && !Use("T:\\pub\\*.*");
-    std::exit(ok ? 0 : 1);
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  { DirCacheHandle first(&cache_); }  // brings the cache into being
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+  EXPECT_FALSE(cache_.watcher_running());
+  EXPECT_EQ(cache_.max_age_seconds(), DirCache::kUnwatchedSeconds);
+  ASSERT_FALSE(Use("T:\\pub\\*.*"));
+  clock_.AdvanceMs(9999);
+  EXPECT_TRUE(Use("T:\\pub\\*.*"));
+  clock_.AdvanceMs(1);
+  EXPECT_FALSE(Use("T:\\pub\\*.*"));
+  cache_.Configure(25, 600);
+  EXPECT_EQ(cache_.max_age_seconds(), 600) << "a new configuration tries again";
+  DirCacheHandle again(&cache_);
+  EXPECT_TRUE(cache_.watcher_running());
 }
 
 TEST_F(DirCacheTest, ConfigureClampsAndRebuilds) {

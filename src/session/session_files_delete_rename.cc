@@ -1,0 +1,120 @@
+// DELE, RNFR and RNTO.
+#include "listing/dir_cache.h"
+#include "platform/files/file_info.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/windows_path.h"
+#include "session/command_table.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr size_t kWordColumn = 4;
+constexpr size_t kArgumentMax = 511;
+
+std::string_view Argument(std::string_view line) {
+  return CommandArgument(line, kWordColumn).substr(0, kArgumentMax);
+}
+
+int64_t FileSize(const std::string& path) {
+  platform::FileInfo info;
+  if (platform::GetFileInfo(path, &info) != platform::FileStatus::kOk) return 0;
+  return static_cast<int64_t>(info.size);
+}
+
+}  // namespace
+
+void RFTPSComInterp::CmdDele(std::string_view line) {
+  std::string_view argument = Argument(line);
+  if (argument.empty()) {
+    Reply(1077);
+    return;
+  }
+  std::string path = ResolveArgument(argument);
+  if (!MayAccess(TVRK_ModifyFile, path)) {
+    Reply(1078);
+    return;
+  }
+  if (!platform::IsExistingFile(path)) {
+    Reply(1079, ClientView(path));
+    return;
+  }
+  if (PreCommandHook(105, PendingAction::kDele, &path)) ContinueDele(path);
+}
+
+void RFTPSComInterp::ContinueDele(const std::string& path) {
+  // A named user may delete what the modify right covers even when the file
+  // is marked read-only; anonymous users never clear the mark.
+  if (!anonymous_) platform::MakeWritable(path);
+  quota_.Change(FileSize(path));
+  if (platform::DeleteFile(path) != platform::FileStatus::kOk) {
+    quota_.Undo();
+    Reply(1080, ClientView(path));
+    return;
+  }
+  Reply(1081);
+  RaiseFileEvent(16, path);
+}
+
+void RFTPSComInterp::CmdRnfr(std::string_view line) {
+  std::string_view argument = Argument(line);
+  if (argument.empty()) {
+    Reply(1067);
+    return;
+  }
+  rename_source_ = ResolveArgument(argument);
+  rename_source_is_dir_ = platform::IsExistingDirectory(rename_source_);
+  if (!MayAccess(rename_source_is_dir_ ? TVRK_DeleteDir : TVRK_ModifyFile, rename_source_)) {
+    Reply(1068);
+    return;
+  }
+  if (!rename_source_is_dir_ && !platform::IsExistingFile(rename_source_)) {
+    Reply(1069, ClientView(rename_source_));
+    return;
+  }
+  Reply(1070);
+  state_ = SessionState::kRenamePending;
+}
+
+void RFTPSComInterp::CmdRnto(std::string_view line) {
+  if (state_ != SessionState::kRenamePending) {
+    Reply(1071);
+    return;
+  }
+  state_ = SessionState::kLoggedIn;
+  std::string_view argument = Argument(line);
+  if (argument.empty()) {
+    Reply(1072);
+    return;
+  }
+  rename_dest_ = ResolveArgument(argument);
+  if (!MayAccess(rename_source_is_dir_ ? TVRK_CreateDir : TVRK_ModifyFile, rename_dest_)) {
+    Reply(1073);
+    return;
+  }
+  std::string source = rename_source_;
+  if (PreCommandHook(104, PendingAction::kRnto, &source, rename_dest_)) ContinueRnto(source);
+}
+
+void RFTPSComInterp::ContinueRnto(const std::string& source) {
+  const std::string& dest = rename_dest_;
+  // An existing destination is replaced; the same name in another letter
+  // case is the source itself and only changes its spelling.
+  if (!platform::EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
+    quota_.Change(FileSize(dest));
+    if (platform::DeleteFile(dest) != platform::FileStatus::kOk) quota_.Undo();
+  }
+  if (dest != source) {
+    // Cached listings watch the directories below the one that moves.
+    if (platform::IsExistingDirectory(source)) DirCacheFlush();
+    if (platform::MoveFile(source, dest) != platform::FileStatus::kOk) {
+      Reply(1074, ClientView(dest));
+      return;
+    }
+  }
+  Reply(1075);
+  RaiseFileEvent(15, source, dest);
+}
+
+}  // namespace tovrik

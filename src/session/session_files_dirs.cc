@@ -1,0 +1,132 @@
+// CWD (XCWD, CDUP, XCUP), PWD (XPWD), MKD (XMKD) and RMD (XRMD).
+#include <cctype>
+
+#include "config/global_settings.h"
+#include "paths/path_text.h"
+#include "platform/files/file_info.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/path_resolver.h"
+#include "session/command_table.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr size_t kShortWordColumn = 3;  // CWD, MKD, RMD
+constexpr size_t kArgumentMax = 511;
+
+std::string_view ShortArgument(std::string_view line) {
+  return CommandArgument(line, kShortWordColumn).substr(0, kArgumentMax);
+}
+
+// The current directory keeps the letter case the file system reports for
+// each name, so PWD shows the directory as it is spelled on disk.
+std::string ReportedCase(const std::string& path, bool lower_case) {
+  if (lower_case) return LowerAscii(path);
+  std::string reported;
+  if (platform::ReportedCasePath(path, &reported) != platform::FileStatus::kOk) return path;
+  if (HasDriveLetter(reported))
+    reported[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reported[0])));
+  return reported;
+}
+
+}  // namespace
+
+void RFTPSComInterp::CmdCwd(std::string_view line) {
+  std::string_view argument = ShortArgument(line);
+  std::string path = ResolveArgument(argument.empty() ? std::string_view("~") : argument);
+  if (!MayAccess(TVRK_ChangeDir, path)) {
+    Reply(1010, ClientView(path));
+    return;
+  }
+  if (PreCommandHook(109, PendingAction::kCwd, &path)) ContinueCwd(path);
+}
+
+// The X forms keep the argument in the column of the three-letter words.
+void RFTPSComInterp::CmdXcwd(std::string_view line) {
+  CmdCwd(line.substr(1));
+}
+
+void RFTPSComInterp::CmdCdup(std::string_view) {
+  CmdCwd("CWD ..");
+}
+
+void RFTPSComInterp::ContinueCwd(const std::string& path) {
+  if (!platform::IsExistingDirectory(path)) {
+    Reply(1011, ClientView(path));
+    return;
+  }
+  const GlobalSettings& globals = ProcessGlobalSettings();
+  current_dir_ = ReportedCase(path, globals.lower_case_file_dir);
+  if (message_files_on_ && !SendDirMessageFile(globals.dir_change_mes_file))
+    SendDirMessageFile(globals.dir_change_mes_file2);
+  RaiseFileEvent(18, current_dir_);
+  Reply(1012, ClientView(current_dir_));
+}
+
+void RFTPSComInterp::CmdPwd(std::string_view) {
+  Reply(1092, ClientView(current_dir_));
+}
+
+void RFTPSComInterp::CmdMkd(std::string_view line) {
+  std::string_view argument = ShortArgument(line);
+  if (argument.empty()) {
+    Reply(1088);
+    return;
+  }
+  std::string path = ResolveArgument(argument);
+  if (!MayAccess(TVRK_CreateDir, path)) {
+    Reply(1089, ClientView(path));
+    return;
+  }
+  if (PreCommandHook(107, PendingAction::kMkd, &path)) ContinueMkd(path);
+}
+
+void RFTPSComInterp::CmdXmkd(std::string_view line) {
+  CmdMkd(line.substr(1));
+}
+
+void RFTPSComInterp::ContinueMkd(const std::string& path) {
+  if (platform::CreateDirectory(path) != platform::FileStatus::kOk) {
+    Reply(1090, ClientView(path));
+    return;
+  }
+  Reply(1091, ClientView(path));
+  RaiseFileEvent(19, path);
+}
+
+void RFTPSComInterp::CmdRmd(std::string_view line) {
+  std::string_view argument = ShortArgument(line);
+  if (argument.empty()) {
+    Reply(1083);
+    return;
+  }
+  std::string path = ResolveArgument(argument);
+  if (!MayAccess(TVRK_DeleteDir, path)) {
+    Reply(1084, ClientView(path));
+    return;
+  }
+  if (!platform::IsExistingDirectory(path)) {
+    Reply(1085, ClientView(path));
+    return;
+  }
+  if (PreCommandHook(106, PendingAction::kRmd, &path)) ContinueRmd(path);
+}
+
+void RFTPSComInterp::CmdXrmd(std::string_view line) {
+  CmdRmd(line.substr(1));
+}
+
+// The host removes a directory that a working directory is in, so the
+// server's own working directory is left where it is.
+void RFTPSComInterp::ContinueRmd(const std::string& path) {
+  if (platform::RemoveDirectory(path) != platform::FileStatus::kOk) {
+    Reply(1086, ClientView(path));
+    return;
+  }
+  Reply(1087);
+  RaiseFileEvent(17, path);
+}
+
+}  // namespace tovrik

@@ -1,0 +1,138 @@
+// SIZE, ALLO, HELP, SYST and the transfer parameters TYPE, MODE and STRU.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "paths/path_text.h"
+#include "platform/files/disk_space.h"
+#include "platform/files/file_info.h"
+#include "session/command_table.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr size_t kWordColumn = 4;
+constexpr size_t kArgumentMax = 511;
+constexpr size_t kParameterColumn = 5;  // column 4 is the blank after the word
+constexpr size_t kTypeNumberColumn = 6;
+
+constexpr int kHelpLines[] = {1101, 1102, 1103, 1104, 1105, 1106, 1107};
+
+// The parameter letter of TYPE, MODE and STRU; 0 when there is none.
+char ParameterLetter(const std::string& upper) {
+  for (size_t i = kParameterColumn; i < upper.size(); ++i)
+    if (upper[i] != ' ' && upper[i] != '\t') return upper[i];
+  return 0;
+}
+
+std::string Upper(std::string_view line) {
+  std::string s(line);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct ParameterReply {
+  char letter;
+  int reply;
+};
+
+// MODE and STRU change nothing; they only say which values they accept.
+constexpr ParameterReply kModeReplies[] = {{'S', 1024}};
+constexpr ParameterReply kStruReplies[] = {{'F', 1022}, {'R', 1164}};
+
+template <size_t N>
+int ReplyFor(const ParameterReply (&table)[N], char letter, int otherwise) {
+  for (const ParameterReply& r : table)
+    if (r.letter == letter) return r.reply;
+  return otherwise;
+}
+
+bool IsLocalByteSize8(const std::string& upper) {
+  int bits = 0;
+  return upper.size() > kTypeNumberColumn &&
+         std::sscanf(upper.c_str() + kTypeNumberColumn, "%d", &bits) == 1 && bits == 8;
+}
+
+}  // namespace
+
+void RFTPSComInterp::CmdSize(std::string_view line) {
+  std::string_view argument = CommandArgument(line, kWordColumn).substr(0, kArgumentMax);
+  if (argument.empty()) {
+    Reply(1119);
+    return;
+  }
+  std::string path = ResolveArgument(argument, /*devices=*/true);
+  if (!MayAccess(TVRK_ReadFile, path) &&
+      !MayAccess(TVRK_ListDir, std::string(path.substr(0, path.rfind('\\'))))) {
+    Reply(1120);
+    return;
+  }
+  platform::FileInfo info;
+  if (!platform::IsExistingFile(path)) {
+    Reply(1121, ClientView(path));
+    return;
+  }
+  if (platform::GetFileInfo(path, &info) != platform::FileStatus::kOk) info.size = 0;
+  Reply(1122, static_cast<long>(info.size));
+}
+
+void RFTPSComInterp::CmdAllo(std::string_view line) {
+  unsigned long wanted = 0;
+  if (std::sscanf(std::string(line).c_str(), "%*5s %lu", &wanted) != 1) {
+    Reply(1063);
+    return;
+  }
+  const char drive =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(current_dir_.at(0))));
+  platform::DiskSpace space;
+  if (platform::GetDiskSpace(std::string(1, drive) + ":\\", &space) != platform::FileStatus::kOk) {
+    Reply(1066);
+    return;
+  }
+  const unsigned long free_bytes = space.free_bytes;
+  Reply(free_bytes < wanted ? 1064 : 1065, free_bytes, drive);
+}
+
+void RFTPSComInterp::CmdHelp(std::string_view) {
+  for (int id : kHelpLines) Reply(id);
+}
+
+void RFTPSComInterp::CmdSyst(std::string_view) {
+  Reply(1094);
+}
+
+void RFTPSComInterp::CmdType(std::string_view line) {
+  const std::string upper = Upper(line);
+  switch (ParameterLetter(upper)) {
+    case 'A':
+      ascii_type_ = true;
+      Reply(1019);
+      return;
+    case 'I':
+      ascii_type_ = false;
+      Reply(1020);
+      return;
+    case 'L':
+      if (IsLocalByteSize8(upper)) {
+        ascii_type_ = false;
+        Reply(1020);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  Reply(1021);
+}
+
+void RFTPSComInterp::CmdMode(std::string_view line) {
+  Reply(ReplyFor(kModeReplies, ParameterLetter(Upper(line)), 1025));
+}
+
+void RFTPSComInterp::CmdStru(std::string_view line) {
+  Reply(ReplyFor(kStruReplies, ParameterLetter(Upper(line)), 1023));
+}
+
+}  // namespace tovrik

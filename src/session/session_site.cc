@@ -1,0 +1,74 @@
+// SITE: the hook's say, then the subcommand; SET TRANSFERPROGRESS and ZONE.
+#include <strings.h>
+
+#include "platform/clock.h"
+#include "platform/time_zone.h"
+#include "session/command_table.h"
+#include "session/rftps_com_interp.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr size_t kWordColumn = 4;
+constexpr size_t kArgumentMax = 511;
+
+using SiteHandler = void (RFTPSComInterp::*)(const std::string& argument);
+
+struct SiteCommand {
+  std::string_view word;
+  SiteHandler handler;
+};
+
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && ::strncasecmp(text.data(), word.data(), word.size()) == 0;
+}
+
+constexpr std::string_view kProgressOn = "SET TRANSFERPROGRESS ON";
+constexpr std::string_view kProgressOff = "SET TRANSFERPROGRESS OFF";
+
+}  // namespace
+
+void RFTPSComInterp::CmdSite(std::string_view line) {
+  std::string argument(CommandArgument(line, kWordColumn).substr(0, kArgumentMax));
+  if (PreCommandHook(108, PendingAction::kSite, &argument)) ContinueSite(argument);
+}
+
+void RFTPSComInterp::ContinueSite(const std::string& argument) {
+  // Compared in this order, each over its own length.
+  static constexpr SiteCommand kCommands[] = {
+      {"PSWD", &RFTPSComInterp::SitePswd}, {"EXEC", &RFTPSComInterp::SiteExec},
+      {"SET", &RFTPSComInterp::SiteSet},   {"INDEX", &RFTPSComInterp::SiteIndex},
+      {"ZONE", &RFTPSComInterp::SiteZone},
+  };
+  for (const SiteCommand& c : kCommands) {
+    if (StartsWithWord(argument, c.word)) {
+      (this->*c.handler)(argument);
+      return;
+    }
+  }
+  Reply(1093);
+}
+
+void RFTPSComInterp::SiteSet(const std::string& argument) {
+  if (StartsWithWord(argument, kProgressOn)) {
+    transfer_progress_ = true;
+    Reply(1175);
+  } else if (StartsWithWord(argument, kProgressOff)) {
+    transfer_progress_ = false;
+    Reply(1176);
+  } else {
+    Reply(1093);
+  }
+}
+
+void RFTPSComInterp::SiteZone(const std::string&) {
+  int32_t bias = 0;
+  if (!platform::TimeZoneBiasMinutes(platform::ProcessClock().WallTime(), &bias)) {
+    Reply(1171);
+    return;
+  }
+  Reply(1170, static_cast<long>(-bias));
+}
+
+}  // namespace tovrik
