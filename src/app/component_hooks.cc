@@ -8,6 +8,7 @@
 #include "console/rftps_window.h"
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
+#include "listing/dir_cache.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
 #include "session/session_factory.h"
@@ -115,6 +116,11 @@ AppHooks MakeComponentHooks(RTovrikApp& app) {
   WireEventHooks(app, hooks);
   WireServer(app, hooks);
   WireAccountStore(app, hooks);
+  hooks.startup.configure_dir_cache = [](DirCacheLimits limits) {
+    DirCacheConfigure(limits.entries, limits.max_age_seconds);
+  };
+  hooks.reload.dir_cache = [] { DirCacheFlush(); };
+  hooks.shutdown.destroy_dir_cache = [] { DirCacheDestroy(); };
   return hooks;
 }
 

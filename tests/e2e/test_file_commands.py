@@ -244,14 +244,16 @@ def test_rename_directories(server, client):
         ("RNFR Pub", "350 File or directory exists, ready for destination name"),
         ("RNTO Pub/moved", "553 /C:/Pub/moved: Unable to rename file or directory."),
         ("RNFR Pub", "350 File or directory exists, ready for destination name"),
-        ("RNTO a.txt", "553 /C:/a.txt: Unable to rename file or directory."),
-        ("RNFR Pub", "350 File or directory exists, ready for destination name"),
         ("RNTO Renamed", "250 RNTO command successful."),
+        # An existing file of the destination's name gives way, also to a
+        # directory.
+        ("RNFR Renamed", "350 File or directory exists, ready for destination name"),
+        ("RNTO a.txt", "250 RNTO command successful."),
     ]
     for command, expected in steps:
         assert client.cmd(command) == expected, command
-    assert (root / "Renamed" / "inner.txt").read_text() == "i"
-    assert (root / "a.txt").read_text() == "hello"
+    assert sorted(p.name for p in root.iterdir()) == ["a.txt"]
+    assert (root / "a.txt" / "inner.txt").read_text() == "i"
 
 
 @pytest.mark.parametrize("commands, expected", [
