@@ -360,9 +360,10 @@ def test_mdtm_set_refusals_leave_the_time(east_server, argument, expected):
 
 def test_mdtm_just_inside_the_future_tolerance(east_server):
     c = login(east_server)
-    soon = time.localtime(time.time() + 600)
+    server_local = time.time() + 3600  # the server runs one hour east of UTC
+    soon = time.gmtime(server_local + 600)
     assert c.cmd(time.strftime("MDTM %Y%m%d%H%M%S f.txt", soon)) == "253 Date/time changed okay."
-    later = time.localtime(time.time() + 1200)
+    later = time.gmtime(server_local + 1200)
     assert c.cmd(time.strftime("MDTM %Y%m%d%H%M%S f.txt", later)) == \
         "550 File date/time cannot be set to future."
 
@@ -580,11 +581,19 @@ def test_names_with_blanks(server, client):
 @pytest.mark.parametrize("word", ["CWD", "XCWD", "MKD", "XMKD", "RMD", "XRMD", "DELE", "RNFR",
                                   "SIZE", "MDTM", "ALLO", "TYPE", "MODE", "STRU", "STAT"])
 def test_overlong_arguments_are_cut_and_answered(server, client, word):
-    reply = client.cmd(f"{word} {'n' * 511}")
-    assert reply[:1] in "2345" and reply[3:4] in (" ", "-"), reply
-    assert client.cmd("NOOP") == "200 Command okay."
+    # The control connection reads at most 511 characters of a line; what
+    # follows arrives as a line of its own and is answered as an unknown
+    # command. The server keeps going either way.
+    client.send(f"{word} {'n' * 511}\r\nNOOP\r\n")
+    replies = [client.reply()]
+    while replies[-1] != "200 Command okay.":
+        replies.append(client.reply())
+    first, rest = replies[0], replies[1:-1]
+    assert first[:1] in "2345" and first[3:4] in (" ", "-"), first
+    assert not first.startswith("500"), first
+    assert all(r.startswith("500 'NNN") for r in rest), rest
     names = [p.name for p in server.ftp_root.iterdir()]
-    assert all(len(n) < 341 for n in names), names
+    assert sorted(names) == ["Pub", "a.txt"], names
 
 
 @pytest.mark.parametrize("command, expected", [

@@ -1,0 +1,235 @@
+"""File transfers with real clients: ftplib, curl, lftp and wget, in passive
+and active mode, with restarts, appends, unique names and byte checks."""
+
+import ftplib
+import hashlib
+import io
+import os
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from ftp_fixtures import start_ftp_server
+from ftp_raw import FtpRaw
+from tovrik_harness import wait_until
+
+
+def sha(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+@pytest.fixture
+def server(tovrik_server):
+    return start_ftp_server(tovrik_server)
+
+
+@pytest.fixture
+def payload():
+    return os.urandom(700000) + b"\r\n\n\r" * 1000  # line ends must pass untouched
+
+
+def alice(server, passive=True):
+    f = ftplib.FTP()
+    f.connect("127.0.0.1", server.port, timeout=20)
+    f.login("alice", "secret")
+    f.set_pasv(passive)
+    return f
+
+
+@pytest.mark.parametrize("passive", [True, False], ids=["passive", "active"])
+@pytest.mark.parametrize("type_cmd", ["TYPE I", "TYPE A"])
+def test_round_trip_keeps_every_byte(server, payload, passive, type_cmd):
+    f = alice(server, passive)
+    f.voidcmd(type_cmd)
+    f.storbinary("STOR data.bin", io.BytesIO(payload))
+    assert (server.ftp_root / "alice" / "data.bin").read_bytes() == payload
+    out = io.BytesIO()
+    f.retrbinary("RETR data.bin", out.write)
+    assert sha(out.getvalue()) == sha(payload)
+    f.quit()
+
+
+def test_restart_append_and_listing(server, payload):
+    f = alice(server)
+    f.storbinary("STOR r.bin", io.BytesIO(payload))
+    out = io.BytesIO()
+    f.retrbinary("RETR r.bin", out.write, rest=100)
+    assert out.getvalue() == payload[100:]
+    f.storbinary("APPE r.bin", io.BytesIO(b"tail"))
+    assert (server.ftp_root / "alice" / "r.bin").read_bytes() == payload + b"tail"
+    names = f.nlst()
+    assert "r.bin" in names
+    lines = []
+    f.retrlines("LIST", lines.append)
+    assert any(re.match(r"^-rwxrwxrwx +1 user +group +\d+ \w{3} .. ..:.. r\.bin$", l) for l in lines)
+    f.quit()
+
+
+def test_rest_then_stor_keeps_the_head(server):
+    path = server.ftp_root / "alice" / "k.bin"
+    path.write_bytes(b"A" * 1000)
+    f = alice(server)
+    f.storbinary("STOR k.bin", io.BytesIO(b"B" * 50), rest=100)
+    assert path.read_bytes() == b"A" * 100 + b"B" * 50
+    # REST, then another command: the offset is gone.
+    f.sendcmd("REST 100")
+    f.voidcmd("NOOP")
+    out = io.BytesIO()
+    f.retrbinary("RETR k.bin", out.write)
+    assert len(out.getvalue()) == 150
+    f.quit()
+
+
+def test_stou_picks_unique_names(server):
+    d = server.ftp_root / "alice"
+    (d / "report.txt").write_text("x")
+    (d / "report1.txt").write_text("x")
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    conn = f.transfercmd("STOU report.txt")
+    conn.sendall(b"new")
+    conn.close()
+    f.voidresp()
+    assert (d / "report2.txt").read_bytes() == b"new"
+    for expected in ("FTP00000", "FTP00001"):
+        conn = f.transfercmd("STOU")
+        conn.close()
+        f.voidresp()
+        assert (d / expected).exists()
+    f.quit()
+
+
+def test_anonymous_reads_but_may_not_write(server):
+    (server.ftp_root / "pub" / "hello.txt").write_bytes(b"hello")
+    f = ftplib.FTP()
+    f.connect("127.0.0.1", server.port, timeout=10)
+    f.login("anonymous", "me@example.org")
+    out = io.BytesIO()
+    f.retrbinary("RETR pub/hello.txt", out.write)
+    assert out.getvalue() == b"hello"
+    with pytest.raises(ftplib.error_perm, match="550 Permission denied."):
+        f.storbinary("STOR pub/x.txt", io.BytesIO(b"x"))
+    with pytest.raises(ftplib.error_perm, match="No such file or directory"):
+        f.retrbinary("RETR pub/missing.txt", out.write)
+    f.quit()
+
+
+def test_port_errors_and_bounce_protection(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"GLOBAL": {"BlockFTPBounceAttack": "TRUE"}})
+    c = FtpRaw(server.port)
+    c.reply()
+    c.cmd("USER alice")
+    c.cmd("PASS secret")
+    assert c.cmd("PORT 127,0,0,1,4") == "501 Syntax error in parameters or arguments."
+    assert c.cmd("PORT 127,0,0,1,256,1") == "501 Syntax error in parameters or arguments."
+    assert c.cmd("PORT 127,0,0,2,4,1") == "530 Only client IP address allowed for PORT command."
+    assert c.cmd("PORT 127,0,0,1,4,1") == "200 PORT Command successful."
+
+
+def test_abor_before_the_passive_connection(server):
+    c = FtpRaw(server.port)
+    c.reply()
+    c.cmd("USER alice")
+    c.cmd("PASS secret")
+    (server.ftp_root / "alice" / "a.bin").write_bytes(b"a" * 10)
+    assert c.cmd("PASV").startswith("227 Entering Passive Mode (127,0,0,1,")
+    c.send("RETR a.bin\r\nABOR\r\n")
+    assert c.reply() == "226 ABOR command successful."
+
+
+def test_retr_of_missing_file_keeps_the_passive_socket(server):
+    (server.ftp_root / "alice" / "b.bin").write_bytes(b"bbb")
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    reply = f.sendcmd("PASV")
+    host, port = ftplib.parse227(reply)
+    with pytest.raises(ftplib.error_perm, match="550"):
+        f.sendcmd("RETR nothing.bin")
+    import socket
+    data = socket.create_connection((host, port), timeout=5)
+    assert f.sendcmd("RETR b.bin").startswith("150")
+    assert data.recv(10) == b"bbb"
+    data.close()
+    f.voidresp()
+    f.quit()
+
+
+def test_failed_upload_logs_reason(server):
+    c = FtpRaw(server.port)
+    c.reply()
+    c.cmd("USER alice")
+    c.cmd("PASS secret")
+    host_port = c.cmd("PASV")
+    nums = [int(n) for n in re.search(r"\((.*)\)", host_port).group(1).split(",")]
+    import socket
+    data = socket.create_connection(("127.0.0.1", nums[4] * 256 + nums[5]), timeout=5)
+    assert c.cmd("STOR part.bin").startswith("150")
+    data.sendall(b"x" * 1000)
+    assert c.cmd("ABOR").startswith("426")
+    assert c.reply() == "226 ABOR command successful."
+    data.close()
+    server.wait_for_log(re.compile(r"Error receiving file .*part\.bin, aborting .*client aborted"))
+
+
+def test_curl_download_upload_resume_and_list(server, payload, tmp_path):
+    src = tmp_path / "up.bin"
+    src.write_bytes(payload)
+    url = "ftp://alice:secret@127.0.0.1:%d/" % server.port
+    run = lambda *a: subprocess.run(["curl", "-sS", "--max-time", "30", *a],
+                                    capture_output=True, timeout=60)
+    r = run("-T", str(src), url + "c.bin")
+    assert r.returncode == 0, r.stderr
+    got = run(url + "c.bin")
+    assert got.returncode == 0 and sha(got.stdout) == sha(payload)
+    partial = tmp_path / "part.bin"
+    partial.write_bytes(payload[:1234])
+    r = run("-C", "-", "-o", str(partial), url + "c.bin")
+    assert r.returncode == 0, r.stderr
+    assert sha(partial.read_bytes()) == sha(payload)
+    listing = run(url)
+    assert b"c.bin" in listing.stdout
+
+
+@pytest.mark.skipif(shutil.which("lftp") is None, reason="lftp is not installed")
+def test_lftp_mirror_both_ways(server, tmp_path):
+    tree = tmp_path / "tree"
+    (tree / "sub").mkdir(parents=True)
+    (tree / "one.txt").write_bytes(b"one" * 1000)
+    (tree / "sub" / "two.bin").write_bytes(os.urandom(50000))
+    script = ("set net:max-retries 1; set net:timeout 10; set ftp:passive-mode on; "
+              "open -u alice,secret 127.0.0.1:%d; mirror -R %s up; mirror up %s; "
+              "ls up; bye" % (server.port, tree, tmp_path / "down"))
+    r = subprocess.run(["lftp", "-c", script], capture_output=True, timeout=120)
+    assert r.returncode == 0, r.stderr
+    for rel in ("one.txt", "sub/two.bin"):
+        assert (tmp_path / "down" / rel).read_bytes() == (tree / rel).read_bytes()
+        assert (server.ftp_root / "alice" / "up" / rel).read_bytes() == (tree / rel).read_bytes()
+
+
+def test_wget_recursive(server, tmp_path):
+    (server.ftp_root / "pub" / "deep").mkdir(parents=True)
+    (server.ftp_root / "pub" / "a.txt").write_bytes(b"a")
+    (server.ftp_root / "pub" / "deep" / "b.txt").write_bytes(b"b")
+    r = subprocess.run(["wget", "-q", "-r", "-nH", "-P", str(tmp_path / "w"), "--tries=1",
+                        "--timeout=20", "ftp://127.0.0.1:%d/pub/" % server.port],
+                       capture_output=True, timeout=120)
+    assert r.returncode == 0, r.stderr
+    assert (tmp_path / "w" / "pub" / "deep" / "b.txt").read_bytes() == b"b"
+
+
+def test_session_speed_limit(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"USER=alice": {"SpeedLimit": "100000"}})
+    (server.ftp_root / "alice" / "big.bin").write_bytes(os.urandom(1000000))
+    f = alice(server)
+    import time
+    began = time.monotonic()
+    out = io.BytesIO()
+    f.retrbinary("RETR big.bin", out.write)
+    took = time.monotonic() - began
+    assert len(out.getvalue()) == 1000000
+    # Ten budgets of 100000 bytes: the first at once, nine more at the
+    # following ticks of the once-a-second refill.
+    assert 8 <= took < 11, took
+    f.quit()
