@@ -5,12 +5,14 @@
 #include "accounts/account_query.h"
 #include "accounts/rftps_security.h"
 #include "app/tovrik_app.h"
+#include "config/ini_file.h"
 #include "console/rftps_window.h"
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
 #include "listing/dir_cache.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
+#include "session/messages/sign_on_off_table.h"
 #include "session/session_factory.h"
 
 namespace tovrik {
@@ -92,6 +94,7 @@ void WireAccountStore(RTovrikApp& app, AppHooks& hooks) {
     store->plugins->SetEventLogging(store->client_check_messages);
     store->security = std::make_unique<RFTPSSecurity>(app.config_path(), std::move(plugins));
     store->security->SetPathRuleAnswerer(AnswerAccountPathRule);
+    store->security->SetMessageFileChooser(ChooseMessageFile);
   };
   hooks.reload.account_store = [store] {
     if (store->security) store->security->RequestListReload();
@@ -116,6 +119,10 @@ AppHooks MakeComponentHooks(RTovrikApp& app) {
   WireEventHooks(app, hooks);
   WireServer(app, hooks);
   WireAccountStore(app, hooks);
+  hooks.startup.load_message_files = [&app] {
+    LoadSignOnOffTable(IniFile::ForPath(app.config_path()));
+  };
+  hooks.reload.message_files = [&app] { LoadSignOnOffTable(IniFile::ForPath(app.config_path())); };
   hooks.startup.configure_dir_cache = [](DirCacheLimits limits) {
     DirCacheConfigure(limits.entries, limits.max_age_seconds);
   };

@@ -31,6 +31,7 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
   data_port_ = control_->GetLocalPort();
   local_data_port_ = static_cast<uint16_t>(data_port_ - 1);
   connect_time_ = platform::ProcessClock().MonotonicMs();
+  connect_wall_time_ = platform::ProcessClock().WallTime();
   ServerCounters& c = Server().counters;
   ++c.sessions;
   if (c.start_time <= 0) c.start_time = 315550800;

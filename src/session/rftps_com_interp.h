@@ -26,12 +26,13 @@
 #include "platform/event_loop.h"
 #include "platform/files/file.h"
 #include "server/server_session.h"
+#include "session/messages/variable_source.h"
 #include "session/session_types.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
 
-class RFTPSComInterp : public ServerSession {
+class RFTPSComInterp : public ServerSession, private VariableSource {
  public:
   static constexpr int kLineBuffer = 512;
   static constexpr size_t kMaxCommandLength = 341;
@@ -182,6 +183,7 @@ class RFTPSComInterp : public ServerSession {
   char host_name_[160] = {};
   bool host_name_known_ = false;
   int64_t connect_time_ = 0;
+  int64_t connect_wall_time_ = 0;
 
   // Protocol state.
   SessionState state_ = SessionState::kNotLoggedIn;
@@ -254,6 +256,28 @@ class RFTPSComInterp : public ServerSession {
   // Sends each line of a message file as "<code>-<line>", expanded; false
   // when the file cannot be read.
   bool SendMessageFile(const std::string& file, int code);
+  void SendReplies(const std::vector<std::string>& lines);
+  // VariableSource: this session's values for message variables.
+  uint32_t SessionNumber() const override { return number_; }
+  uint32_t HostIp() const override { return host_ip_; }
+  std::string_view UserName() const override { return user_name_; }
+  std::string_view ClientAddress() const override { return client_ip_; }
+  std::string_view ClientHostName() const override {
+    return host_name_known_ ? std::string_view(host_name_) : std::string_view();
+  }
+  int64_t ConnectTime() const override { return connect_wall_time_; }
+  std::string_view CurrentDirectory() const override { return current_dir_; }
+  std::string CurrentDirectoryView() const override;
+  uint32_t FilesStored() const override { return files_stored_; }
+  uint32_t FilesRetrieved() const override { return files_retrieved_; }
+  uint64_t BytesStored() const override { return bytes_stored_; }
+  uint64_t BytesRetrieved() const override { return bytes_retrieved_; }
+  RatioType RatioKind() const override { return ratios_.type(); }
+  double RatioCredit() const override;
+  uint32_t RatioUp() const override { return ratios_.up(); }
+  uint32_t RatioDown() const override { return ratios_.down(); }
+  int64_t QuotaUsed() const override;
+  int64_t QuotaMax() const override;
 
   std::string data_address_;
   uint16_t data_port_ = 0;

@@ -5,10 +5,6 @@
 
 namespace tovrik {
 
-namespace {
-constexpr const char* kBanner = "Tovrik FTP-Server v2.5n for WinSock ready...";
-}  // namespace
-
 void RFTPSComInterp::CmdNoop(std::string_view) {
   Reply(1000);
 }
@@ -28,17 +24,6 @@ void RFTPSComInterp::CmdNotImplemented(std::string_view) {
 void RFTPSComInterp::CmdQuit(std::string_view) {
   SendSignoff();
   CloseSession();
-}
-
-void RFTPSComInterp::SendGreeting() {
-  // Sign-on message lines join the banner once message files are served.
-  char line[600];
-  std::snprintf(line, sizeof line, "220%c%s", ' ', kBanner);
-  SendReply(line);
-}
-
-void RFTPSComInterp::SendSignoff() {
-  Reply(1100);
 }
 
 }  // namespace tovrik

@@ -122,17 +122,6 @@ void RFTPSComInterp::SendReply(const std::string& line) {
   FlushReplies();
 }
 
-void RFTPSComInterp::SendTextLines(std::string_view text) {
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    SendReply(std::string(line));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
-
 void RFTPSComInterp::FlushReplies() {
   if (replies_.empty()) {
     if (state_ == SessionState::kClosing && data_state_ == DataState::kDataIdle)

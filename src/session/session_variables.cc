@@ -1,43 +1,52 @@
-// The session's values for message variables, and message files.
-#include <cstdio>
-
-#include "platform/files/config_path.h"
-#include "platform/files/file.h"
+// The session's values for message variables, message files, the greeting
+// and the sign-off.
+#include "session/messages/expand_variables.h"
+#include "session/messages/message_replies.h"
 #include "session/rftps_com_interp.h"
 
 namespace tovrik {
 
-namespace {
-constexpr size_t kMessageLineMax = 159;
-constexpr size_t kMessageFileMax = 65536;
-}  // namespace
+std::string RFTPSComInterp::CurrentDirectoryView() const {
+  return ClientView(current_dir_);
+}
+
+// The ratio and quota objects answer through account queries, which do not
+// change what the session shows; reading them is logically const.
+double RFTPSComInterp::RatioCredit() const {
+  return const_cast<RFTPRatios&>(ratios_).Credit();
+}
+int64_t RFTPSComInterp::QuotaUsed() const {
+  return const_cast<RFTPQuota&>(quota_).Used();
+}
+int64_t RFTPSComInterp::QuotaMax() const {
+  return const_cast<RFTPQuota&>(quota_).Max();
+}
 
 std::string RFTPSComInterp::ExpandSessionVariables(std::string_view text) const {
-  return std::string(text);
+  return ExpandVariables(text, *this);
+}
+
+void RFTPSComInterp::SendReplies(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) SendReply(line);
 }
 
 bool RFTPSComInterp::SendMessageFile(const std::string& name, int code) {
-  platform::File file;
-  platform::OpenMode mode;
-  if (platform::File::Open(platform::ConfigPathToWindows(name), mode, &file) !=
-      platform::FileStatus::kOk)
-    return false;
-  std::string content(kMessageFileMax, '\0');
-  size_t got = 0;
-  file.Read(content.data(), content.size(), &got);
-  content.resize(got);
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t end = content.find('\n', pos);
-    std::string line = content.substr(pos, end == std::string::npos ? end : end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%03d-", code);
-    SendReply(prefix + ExpandSessionVariables(line.substr(0, kMessageLineMax)));
-    if (end == std::string::npos) break;
-    pos = end + 1;
-  }
+  auto lines = MessageFileReplyLines(name, Paths(), code, *this);
+  if (!lines) return false;
+  SendReplies(*lines);
   return true;
+}
+
+void RFTPSComInterp::SendGreeting() {
+  SendReplies(GreetingReplyLines(*this));
+}
+
+void RFTPSComInterp::SendSignoff() {
+  SendReplies(SignoffReplyLines(*this));
+}
+
+void RFTPSComInterp::SendTextLines(std::string_view text) {
+  SendReplies(TextReplyLines(text, *this));
 }
 
 }  // namespace tovrik

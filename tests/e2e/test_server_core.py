@@ -55,7 +55,8 @@ def test_after_login_unknown_words_and_prefix_matching(open_server):
     assert c.cmd("FOO BAR") == "500 'FOO': command not understood."
     assert c.cmd("foo") == "500 'FOO': command not understood."
     # "STORf" and "stor f" both run STOR's handler (not the unknown reply).
-    spaced, glued = c.cmd("stor f"), c.cmd("STORf")
+    spaced = c.cmd("stor /no/such/dir/f")
+    glued = c.cmd("STOR/no/such/dir/f")
     assert spaced == glued and not spaced.startswith("500"), (spaced, glued)
     assert c.cmd("ACCT x") == "202 Command not implemented, superfluous at this site."
 

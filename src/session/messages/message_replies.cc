@@ -4,6 +4,7 @@
 
 #include "log/string_table.h"
 #include "paths/resolve_links.h"
+#include "platform/files/config_path.h"
 #include "session/messages/expand_variables.h"
 #include "session/messages/message_file_reader.h"
 #include "session/messages/sign_on_off_table.h"
@@ -56,7 +57,7 @@ std::optional<std::vector<std::string>> MessageFileReplyLines(std::string_view f
   ResolveOptions options;
   options.physical = true;
   std::string physical;
-  ResolveLinks(file_name, paths, options, &physical);
+  ResolveLinks(platform::ConfigPathToWindows(std::string(file_name)), paths, options, &physical);
   std::optional<std::vector<std::string>> lines = ReadMessageFile(physical, kMessageFileLineMax);
   if (!lines) return std::nullopt;
   std::vector<std::string> replies;

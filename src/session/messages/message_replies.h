@@ -37,8 +37,9 @@ std::vector<std::string> GreetingReplyLines(const VariableSource& source);
 // "221 Goodbye!" when there are none.
 std::vector<std::string> SignoffReplyLines(const VariableSource& source);
 
-// The message file `file_name` ("" for none), resolved in physical mode
-// against `paths` (a relative name lies in the current directory): each
+// The message file `file_name` ("" for none; either path form, as the
+// configuration may write it), resolved in physical mode against `paths` (a
+// relative name lies in the current directory): each
 // line as `code`, "-" and the line, expanded. Nothing when there is no name
 // or the file cannot be read (the caller may then try another file).
 std::optional<std::vector<std::string>> MessageFileReplyLines(std::string_view file_name,

@@ -56,6 +56,8 @@ TEST_F(MessageFileRepliesTest, RelativeNamesAreTakenInTheCurrentDirectory) {
   EXPECT_EQ(Replies("welcome.txt", 230), Lines{"230-pub"});
   EXPECT_EQ(Replies("T:\\ftp\\welcome.txt", 230), Lines{"230-home"});
   EXPECT_EQ(Replies("..\\welcome.txt", 230), Lines{"230-home"});
+  // The configuration may name it in POSIX form, which means drive C:.
+  EXPECT_EQ(Replies(Host("ftp/welcome.txt"), 230), Lines{"230-home"});
 }
 
 TEST_F(MessageFileRepliesTest, NothingWithoutAFileButAnEmptyFileCounts) {
