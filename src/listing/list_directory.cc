@@ -33,7 +33,7 @@ void Dereference(std::vector<ListEntry>* entries) {
   for (ListEntry& e : *entries) {
     if (!e.is_link() || e.target_kind == EntryKind::kOther) continue;
     e.kind = e.target_kind;
-    e.size = static_cast<uint32_t>(e.target_info.size);
+    e.size = e.target_info.size;
     e.access_time = e.target_info.access_time;
     e.write_time = e.target_info.write_time;
     e.creation_time = e.target_info.creation_time;

@@ -21,7 +21,7 @@ struct ListEntry {
   std::string path;  // the physical path asked about: directory, "\", name
   EntryKind kind = EntryKind::kOther;
   bool hidden = false;
-  uint32_t size = 0;  // the low 32 bits; 0 for links
+  uint64_t size = 0;  // 0 for links
   int64_t access_time = kUnknownTime;
   int64_t write_time = kUnknownTime;
   int64_t creation_time = kUnknownTime;

@@ -26,7 +26,7 @@ ListEntry FileEntry(const platform::DirEntry& found) {
   e.name = found.name;
   e.kind = KindOf(found.info);
   e.hidden = found.info.hidden;
-  e.size = static_cast<uint32_t>(found.info.size);
+  e.size = found.info.size;
   e.access_time = KnownTime(found.info.access_time);
   e.write_time = KnownTime(found.info.write_time);
   e.creation_time = KnownTime(found.info.creation_time);

@@ -155,3 +155,50 @@ def test_one_time_password_login_and_next_challenge(tovrik_server):
     assert c3.cmd("USER otp") == \
         "431 Account temporarily locked for other user, please try later."
     assert c2.cmd("PASS 0000000000000000") == "530 Not logged in."
+
+
+def test_sign_on_and_sign_off_files_and_login_message(tovrik_server, tmp_path):
+    signon = tmp_path / "signon.txt"
+    signon.write_text("Welcome\nto the\ntest server\n")
+    signoff = tmp_path / "signoff.txt"
+    signoff.write_text("Bye %name\n")
+    message = tmp_path / "login.txt"
+    message.write_text("Hello %name, it is %time\n50% done, 100%% sure\n")
+    server = start_ftp_server(tovrik_server, {
+        "SIGNONOFF": {"MessageFiles1": "-1|%s|%s" % (signon, signoff)},
+        "USER=alice": {"LoginMesFile": str(message)}})
+    c = FtpRaw(server.port)
+    greeting = c.reply().split("\n")
+    assert greeting == ["220-Tovrik FTP-Server v2.5n for WinSock ready...", "220-Welcome",
+                        "220-to the", "220 test server"]
+    c.cmd("USER alice")
+    lines = c.cmd("PASS secret").split("\n")
+    assert lines[0] == "230-Hello ALICE, it is " + lines[0].split("it is ")[1]
+    assert re.fullmatch(r"230-Hello ALICE, it is \d\d:\d\d(:\d\d)?", lines[0]), lines
+    assert lines[1] == "230-50% done, 100%% sure"
+    assert lines[-1] == "230 User logged in, proceed."
+    assert c.cmd("QUIT").split("\n") == ["221 Bye ALICE"]
+
+
+def test_leading_dash_suppresses_the_login_message(tovrik_server, tmp_path):
+    message = tmp_path / "login.txt"
+    message.write_text("a message\n")
+    server = start_ftp_server(tovrik_server, {"USER=alice": {"LoginMesFile": str(message)}})
+    c = connect(server)
+    c.cmd("USER alice")
+    assert c.cmd("PASS -secret") == "230 User logged in, proceed."
+
+
+def test_client_check_plugin_admits_its_own_user(tovrik_server, tmp_path):
+    from test_server_core import PLUGIN_DIR
+    home = tmp_path / "pluginhome"
+    home.mkdir()
+    events = tmp_path / "client.log"
+    server = start_ftp_server(
+        tovrik_server, {"EXTERNAL": {"ClientCheckDLL1": str(PLUGIN_DIR / "client_check_example.so")}},
+        env={"TOVRIK_CLIENT_HOME": str(home), "TOVRIK_CLIENT_LOG": str(events)})
+    c = connect(server)
+    c.cmd("USER plugin")
+    assert c.cmd("PASS plugin-secret") == "230 User logged in, proceed."
+    assert c.cmd("QUIT").startswith("221")
+    assert events.exists()

@@ -233,3 +233,30 @@ def test_session_speed_limit(tovrik_server):
     # following ticks of the once-a-second refill.
     assert 8 <= took < 11, took
     f.quit()
+
+
+def test_file_larger_than_4_gib(server):
+    big = server.ftp_root / "alice" / "huge.bin"
+    size = 5 * 1024 ** 3 + 123
+    with open(big, "wb") as f:  # sparse: cheap to make and to read
+        f.truncate(size)
+        f.seek(size - 5)
+        f.write(b"tail!")
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    lines = []
+    f.retrlines("LIST huge.bin", lines.append)
+    assert any(" %d " % size in l for l in lines), lines
+    assert f.size("huge.bin") == size
+    out = io.BytesIO()
+    conn, announced = f.ntransfercmd("RETR huge.bin", rest=size - 100)
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        out.write(chunk)
+    conn.close()
+    f.voidresp()
+    assert announced == size
+    assert out.getvalue() == b"\0" * 95 + b"tail!"
+    f.quit()
