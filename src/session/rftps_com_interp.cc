@@ -42,6 +42,9 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
 
 RFTPSComInterp::~RFTPSComInterp() {
   Disarm();
+  // Nobody is left to read a reply; the transfer still ends with its log
+  // line, counters, ratio, quota and hook event.
+  EndTransferAsFailed(true);
   int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connect_time_) / 1000;
   std::string closing = FormatString(2004, number_);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&

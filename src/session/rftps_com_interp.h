@@ -240,7 +240,8 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void CloseTransferFile();
   void EndUpload(bool failed, int reply, bool quiet);
   void EndSend(bool failed, bool file, int reply, bool quiet);
-  void EndTransferOnClose();
+  // Ends a running or pending transfer as failed (CloseSession, destructor).
+  void EndTransferAsFailed(bool quiet);
   void SendClosingReply(int reply);
   std::string TransferFailureText(bool upload, int reply, int* sub_code) const;
   std::string TransferFileName() const;
@@ -306,9 +307,6 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   bool MayAccess(uint32_t code, const std::string& physical) const;
   // Raises a report event (below 100) about `aux` (and `aux2`).
   void RaiseFileEvent(int event, const std::string& aux, std::string_view aux2 = {});
-  // Sends a directory-change message file as "250-" lines; false when the
-  // file cannot be read.
-  bool SendDirMessageFile(const std::string& name);
   void SendStatusTransferLine();
   void MdtmQuery(const std::string& physical);
   // `argument` is the whole MDTM argument in its set form.

@@ -135,8 +135,27 @@ void RFTPSComInterp::FlushReplies() {
     RequestDestruction();
 }
 
+void RFTPSComInterp::EndTransferAsFailed(bool quiet) {
+  switch (data_state_) {
+    case DataState::kSendingFile:
+    case DataState::kAwaitSend:
+      EndSend(true, true, 1034, quiet);
+      break;
+    case DataState::kSendingList:
+    case DataState::kAwaitList:
+      EndSend(true, false, 1082, quiet);
+      break;
+    case DataState::kReceivingFile:
+    case DataState::kAwaitReceive:
+      EndUpload(true, 1058, quiet);
+      break;
+    default:
+      break;
+  }
+}
+
 void RFTPSComInterp::CloseSession() {
-  // Transfers end here with their failure replies once they exist.
+  EndTransferAsFailed(false);
   state_ = SessionState::kClosing;
   data_state_ = DataState::kDataIdle;
   control_->DisconnectHost(10);

@@ -260,3 +260,20 @@ def test_file_larger_than_4_gib(server):
     assert announced == size
     assert out.getvalue() == b"\0" * 95 + b"tail!"
     f.quit()
+
+
+def test_control_connection_closed_during_a_download(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"USER=alice": {"SpeedLimit": "50000"}})
+    (server.ftp_root / "alice" / "slow.bin").write_bytes(os.urandom(500000))
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    conn = f.transfercmd("RETR slow.bin")
+    conn.recv(1000)
+    f.close()  # the client goes away mid-transfer
+    server.wait_for_log(re.compile(r"Error sending file .*slow\.bin, aborting .*command connection closed"),
+                        timeout=15)
+    conn.close()
+    # The server is fine and counts no download in progress any more.
+    g = alice(server)
+    assert g.sendcmd("NOOP").startswith("200")
+    g.quit()
