@@ -5,6 +5,7 @@
 #include "config/ini_file.h"
 #include "config/ini_values.h"
 #include "log/log_message.h"
+#include "platform/spawn.h"
 #include "log/string_table.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
@@ -53,6 +54,7 @@ void RFTPSManager::OnTimer() {
   }
   SessionRegistry::Get().UpdateStatusBar();
   if (anti_hammer_.settings().enabled) anti_hammer_.AntiHammerPurge();
+  platform::ReapPrograms();  // programs started by SITE EXEC that have ended
 }
 
 void RFTPSManager::ApplyServerSettings() {

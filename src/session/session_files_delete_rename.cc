@@ -1,5 +1,6 @@
 // DELE, RNFR and RNTO.
 #include "listing/dir_cache.h"
+#include "paths/path_text.h"
 #include "platform/files/file_info.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/windows_path.h"
@@ -21,6 +22,14 @@ int64_t FileSize(const std::string& path) {
   platform::FileInfo info;
   if (platform::GetFileInfo(path, &info) != platform::FileStatus::kOk) return 0;
   return static_cast<int64_t>(info.size);
+}
+
+// The source is gone (or a hook named another), or a directory would move
+// into itself.
+bool CanMove(const std::string& source, const std::string& dest) {
+  if (platform::IsExistingFile(source)) return true;
+  const bool inside = IsSameOrInside(dest, source) && !platform::EqualsIgnoringCase(dest, source);
+  return platform::IsExistingDirectory(source) && !inside;
 }
 
 }  // namespace
@@ -99,6 +108,12 @@ void RFTPSComInterp::CmdRnto(std::string_view line) {
 
 void RFTPSComInterp::ContinueRnto(const std::string& source) {
   const std::string& dest = rename_dest_;
+  // A move that cannot work must fail before an existing destination is
+  // deleted, or the failed rename would cost the client that file.
+  if (dest != source && !CanMove(source, dest)) {
+    Reply(1074, ClientView(dest));
+    return;
+  }
   // An existing destination is replaced; the same name in another letter
   // case is the source itself and only changes its spelling.
   if (!platform::EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
@@ -106,7 +121,8 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
     if (platform::DeleteFile(dest) != platform::FileStatus::kOk) quota_.Undo();
   }
   if (dest != source) {
-    // Cached listings watch the directories below the one that moves.
+    // Cached listings keep watches on the directories below the one that
+    // moves; the host itself lets a directory move while it is in use.
     if (platform::IsExistingDirectory(source)) DirCacheFlush();
     if (platform::MoveFile(source, dest) != platform::FileStatus::kOk) {
       Reply(1074, ClientView(dest));

@@ -59,8 +59,8 @@ void RFTPSComInterp::ContinueCwd(const std::string& path) {
   }
   const GlobalSettings& globals = ProcessGlobalSettings();
   current_dir_ = ReportedCase(path, globals.lower_case_file_dir);
-  if (message_files_on_ && !SendDirMessageFile(globals.dir_change_mes_file))
-    SendDirMessageFile(globals.dir_change_mes_file2);
+  if (message_files_on_ && !SendMessageFile(globals.dir_change_mes_file, 250))
+    SendMessageFile(globals.dir_change_mes_file2, 250);
   RaiseFileEvent(18, current_dir_);
   Reply(1012, ClientView(current_dir_));
 }

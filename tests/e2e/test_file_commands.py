@@ -98,8 +98,9 @@ def test_cwd_to_what_is_no_directory_changes_nothing(client, command, expected):
 
 
 @pytest.mark.parametrize("files, expected", [
-    ({".message": "Welcome to %s\nsecond line\n"},
-     ["250-Welcome to %s", "250-second line"]),
+    # Variables are expanded; anything printf would read is not.
+    ({".message": "Welcome to %s in %dir\nsecond line\n"},
+     ["250-Welcome to %s in /c:/Pub", "250-second line"]),
     # The first file missing: the second one is sent.
     ({".msg2": "only the second\n"}, ["250-only the second"]),
     ({".message": "first\n", ".msg2": "second\n"}, ["250-first"]),
@@ -243,7 +244,12 @@ def test_rename_directories(server, client):
         ("RNTO Pub/sub/moved", "553 /C:/Pub/sub/moved: Unable to rename file or directory."),
         ("RNFR Pub", "350 File or directory exists, ready for destination name"),
         ("RNTO Pub/moved", "553 /C:/Pub/moved: Unable to rename file or directory."),
+        # A file inside the directory is not deleted for a move that fails.
         ("RNFR Pub", "350 File or directory exists, ready for destination name"),
+        ("RNTO Pub/inner.txt", "553 /C:/Pub/inner.txt: Unable to rename file or directory."),
+        ("RNFR Pub", "350 File or directory exists, ready for destination name"),
+        ("RNTO PUB", "250 RNTO command successful."),
+        ("RNFR PUB", "350 File or directory exists, ready for destination name"),
         ("RNTO Renamed", "250 RNTO command successful."),
         # An existing file of the destination's name gives way, also to a
         # directory.

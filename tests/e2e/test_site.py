@@ -5,6 +5,7 @@ Security is off where accounts do not matter (home C:\\ is the test's FTP
 root); PSWD's store answers and EXEC's rule letter E need accounts.
 """
 
+import ftplib
 import os
 import time
 
@@ -52,6 +53,21 @@ def account_server(tovrik_server):
 ])
 def test_site_words(client, command, expected):
     assert client.cmd(command) == expected
+
+
+@pytest.mark.parametrize("switch, first_line", [("ON", "321 Transferred "), ("OFF", "426 ")])
+def test_transfer_progress_lines_follow_the_switch(server, switch, first_line):
+    (server.ftp_root / "big.bin").write_bytes(b"x" * (64 << 20))
+    ftp = ftplib.FTP()
+    ftp.connect("127.0.0.1", server.port, timeout=10)
+    ftp.login("tester", "x")
+    assert ftp.sendcmd(f"SITE SET TRANSFERPROGRESS {switch}").startswith("200")
+    ftp.voidcmd("TYPE I")
+    data = ftp.transfercmd("RETR big.bin")
+    data.recv(4096)
+    time.sleep(3.5)  # at least one session tick with the transfer running
+    data.close()
+    assert ftp.getline().startswith(first_line)
 
 
 def test_site_needs_a_login(server):

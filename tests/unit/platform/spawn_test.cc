@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -106,14 +109,24 @@ TEST_F(SpawnTest, FailuresReportSmallErrorNumbers) {
   }
 }
 
-TEST_F(SpawnTest, EndedProgramsAreReaped) {
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(SpawnProgram("/bin/true", {}, dir_).started);
-  int reaped = 0;
-  for (int i = 0; i < 500 && reaped < 3; ++i) {
-    reaped += ReapPrograms();
+TEST_F(SpawnTest, EndedProgramsLeaveNoZombies) {
+  std::vector<int> pids;
+  for (int i = 0; i < 3; ++i) {
+    SpawnResult r = SpawnProgram("/bin/true", {}, dir_);
+    ASSERT_TRUE(r.started);
+    pids.push_back(r.pid);
+  }
+  // A zombie still answers kill(pid, 0); a reaped child does not.
+  auto gone = [&] {
+    for (int pid : pids)
+      if (::kill(pid, 0) == 0 || errno != ESRCH) return false;
+    return true;
+  };
+  for (int i = 0; i < 500 && !gone(); ++i) {
+    ReapPrograms();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(reaped, 3);
+  EXPECT_TRUE(gone());
   EXPECT_EQ(ReapPrograms(), 0);
 }
 
