@@ -5,8 +5,8 @@
 #include "config/ini_file.h"
 #include "config/ini_values.h"
 #include "log/log_message.h"
-#include "platform/spawn.h"
 #include "log/string_table.h"
+#include "platform/spawn.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
 

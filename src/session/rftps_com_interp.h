@@ -227,6 +227,7 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void DropSocket(std::unique_ptr<RWinSocket>& socket);
   void OnDataSocket(int operation, int status);
   int OpenActiveData();
+  void ArmDataConnectTimeout();
   void OnDataConnected(int status);
   void OnDataClosed(int status);
   void SendOpeningReply();

@@ -76,6 +76,19 @@ void RFTPSComInterp::CmdPasv(std::string_view) {
   passive_mode_ = true;
 }
 
+// A data connection that never comes gives up after the packet time-out: a
+// passive socket stops listening (its accept notification fails the
+// transfer), an active connect times out.
+void RFTPSComInterp::ArmDataConnectTimeout() {
+  const int seconds = Server().packet_timeout;
+  if (passive_mode_ && passive_) {
+    passive_->SetTimeOut(seconds, 0, 0, 0, 0, true);
+    passive_->ResetTimeOut();
+  } else if (data_) {
+    data_->SetTimeOut(0, seconds, 0, 0, 0, true);
+  }
+}
+
 int RFTPSComInterp::OpenActiveData() {
   DropSocket(data_);
   data_ = NewDataSocket();

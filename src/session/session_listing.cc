@@ -97,6 +97,7 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   data_state_ = DataState::kAwaitList;
   transfer_bytes_ = buffered_ = 0;
   transfer_start_ms_ = platform::ProcessClock().MonotonicMs();
+  ArmDataConnectTimeout();
   if (passive_mode_) OnDataConnected(WS_OK);
 }
 

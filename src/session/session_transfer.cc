@@ -106,6 +106,7 @@ void RFTPSComInterp::BeginTransfer(DataState awaiting) {
   buffered_ = 0;
   transfer_bytes_ = progress_last_bytes_ = 0;
   transfer_start_ms_ = platform::ProcessClock().MonotonicMs();
+  ArmDataConnectTimeout();
 }
 
 void RFTPSComInterp::CmdStor(std::string_view line) {

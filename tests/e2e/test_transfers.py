@@ -277,3 +277,17 @@ def test_control_connection_closed_during_a_download(tovrik_server):
     g = alice(server)
     assert g.sendcmd("NOOP").startswith("200")
     g.quit()
+
+
+def test_passive_connection_that_never_comes_times_out(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"GLOBAL": {"PacketTimeOut": "5"}})
+    (server.ftp_root / "alice" / "w.bin").write_bytes(b"w" * 10)
+    c = FtpRaw(server.port)
+    c.reply()
+    c.cmd("USER alice")
+    c.cmd("PASS secret")
+    assert c.cmd("PASV").startswith("227")
+    c.send("RETR w.bin\r\n")
+    c.sock.settimeout(20)
+    assert c.reply() == "425 Cannot open data connection."
+    assert c.cmd("NOOP") == "200 Command okay."
