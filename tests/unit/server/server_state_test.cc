@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "server/session_registry.h"
 
 namespace tovrik {
@@ -70,6 +72,24 @@ TEST(SessionRegistry, CountsAndQueriesFollowTheList) {
   r.UnregisterSocket(99);
   r.DestroyAll();
   EXPECT_EQ(0, r.size());
+}
+
+TEST(SessionRegistry, StatusBarFieldsFollowTheCounters) {
+  std::map<int, std::pair<int64_t, int64_t>> fields;
+  Server().status_update = [&](int field, int64_t v, int64_t v2) { fields[field] = {v, v2}; };
+  ServerCounters& c = Server().counters;
+  c = ServerCounters();
+  c.sessions = 3;
+  c.anonymous_sessions = 2;
+  c.uploads_in_progress = 1;
+  c.downloads_in_progress = 2;
+  SessionRegistry::Get().UpdateStatusBar();
+  Server().status_update = nullptr;
+  EXPECT_EQ((std::pair<int64_t, int64_t>{3, 2}), fields[kStatusUsers]);
+  EXPECT_EQ(3, fields[kStatusTransfers].first);
+  EXPECT_EQ(0, fields[kStatusThroughput].first);  // no traffic in the last 8 seconds
+  EXPECT_TRUE(fields.count(kStatusSockets));
+  c = ServerCounters();
 }
 
 }  // namespace
