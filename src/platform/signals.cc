@@ -29,6 +29,8 @@ class SignalWatcher final : public FdHandler {
 
 bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal) {
   ::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes the write fail (EFBIG) instead of killing us.
+  ::signal(SIGXFSZ, SIG_IGN);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);

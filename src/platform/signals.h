@@ -1,5 +1,5 @@
 // Termination signals (SIGTERM, SIGINT) delivered as a callback on the main
-// loop instead of in signal context. SIGPIPE is ignored process-wide.
+// loop instead of in signal context. SIGPIPE and SIGXFSZ are ignored process-wide.
 #pragma once
 
 #include <functional>

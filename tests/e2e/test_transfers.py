@@ -291,3 +291,45 @@ def test_passive_connection_that_never_comes_times_out(tovrik_server):
     c.sock.settimeout(20)
     assert c.reply() == "425 Cannot open data connection."
     assert c.cmd("NOOP") == "200 Command okay."
+
+
+def test_full_disk_fails_the_upload_and_keeps_what_was_written(tovrik_server):
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    limit = 300000
+    # The server inherits a file-size limit, which behaves like a full disk.
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, hard))
+    try:
+        server = start_ftp_server(tovrik_server)
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    conn = f.transfercmd("STOR full.bin")
+    try:
+        conn.sendall(b"z" * 1000000)
+    except (BrokenPipeError, ConnectionResetError):
+        pass  # the server gave up on the data connection
+    conn.close()
+    with pytest.raises(ftplib.error_temp, match="426 Data connection closed, cannot write file "
+                                                "full.bin - disk full"):
+        f.voidresp()
+    kept = (server.ftp_root / "alice" / "full.bin").read_bytes()
+    assert 0 < len(kept) <= limit and set(kept) == {ord("z")}
+    server.wait_for_log(re.compile(r"Error receiving file .*full\.bin, aborting .*error writing to disk - no space\?"))
+
+
+def test_client_that_opens_the_data_connection_and_sends_nothing(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"GLOBAL": {"PacketTimeOut": "5"}})
+    c = FtpRaw(server.port)
+    c.reply()
+    c.cmd("USER alice")
+    c.cmd("PASS secret")
+    nums = [int(n) for n in re.search(r"\((.*)\)", c.cmd("PASV")).group(1).split(",")]
+    import socket
+    data = socket.create_connection(("127.0.0.1", nums[4] * 256 + nums[5]), timeout=5)
+    assert c.cmd("STOR idle.bin").startswith("150")
+    c.sock.settimeout(30)
+    assert c.reply().startswith("426 Data connection closed, receive file idle.bin aborted.")
+    data.close()
+    server.wait_for_log(re.compile(r"Error receiving file .*idle\.bin, aborting .*packet timed out"))
