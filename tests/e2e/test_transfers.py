@@ -333,3 +333,61 @@ def test_client_that_opens_the_data_connection_and_sends_nothing(tovrik_server):
     assert c.reply().startswith("426 Data connection closed, receive file idle.bin aborted.")
     data.close()
     server.wait_for_log(re.compile(r"Error receiving file .*idle\.bin, aborting .*packet timed out"))
+
+
+@pytest.mark.parametrize("delete_partial", ["TRUE", "FALSE"])
+def test_delete_partial_uploads(tovrik_server, delete_partial):
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (200000, hard))
+    try:
+        server = start_ftp_server(tovrik_server,
+                                  {"GLOBAL": {"DeletePartialUploads": delete_partial}})
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    conn = f.transfercmd("STOR part.bin")
+    try:
+        conn.sendall(b"p" * 600000)
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+    conn.close()
+    with pytest.raises(ftplib.error_temp):
+        f.voidresp()
+    exists = (server.ftp_root / "alice" / "part.bin").exists()
+    assert exists == (delete_partial == "FALSE")
+
+
+def test_ratio_refuses_download_without_credit(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"USER=alice": {
+        "RatiosEnable": "YES", "Ratios": "FilesPerSession", "RatioUp": "1", "RatioDown": "1"}})
+    (server.ftp_root / "alice" / "r.txt").write_bytes(b"r")
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    with pytest.raises(ftplib.error_perm,
+                       match="550 Sorry, insufficient credit for download - upload first."):
+        f.retrbinary("RETR r.txt", lambda b: None)
+    f.storbinary("STOR up.txt", io.BytesIO(b"u"))  # one upload earns one download
+    out = io.BytesIO()
+    f.retrbinary("RETR r.txt", out.write)
+    assert out.getvalue() == b"r"
+
+
+def test_quota_refuses_an_upload_beyond_the_maximum(tovrik_server):
+    server = start_ftp_server(tovrik_server, {"USER=alice": {
+        "QuotaEnable": "YES", "QuotaMaxCurrent": "100000,0"}})
+    f = alice(server)
+    f.voidcmd("TYPE I")
+    conn = f.transfercmd("STOR q.bin")
+    try:
+        conn.sendall(b"q" * 400000)
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+    conn.close()
+    with pytest.raises(ftplib.error_temp, match="452 Sorry, insufficient disk quota"):
+        f.voidresp()
+    f.quit()
+    used = int(server.config_value("USER=alice", "QuotaMaxCurrent").split(",")[1])
+    on_disk = (server.ftp_root / "alice" / "q.bin").stat().st_size
+    assert used == on_disk <= 100000
