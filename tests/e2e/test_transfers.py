@@ -391,3 +391,31 @@ def test_quota_refuses_an_upload_beyond_the_maximum(tovrik_server):
     used = int(server.config_value("USER=alice", "QuotaMaxCurrent").split(",")[1])
     on_disk = (server.ftp_root / "alice" / "q.bin").stat().st_size
     assert used == on_disk <= 100000
+
+
+def test_default_data_connection_goes_to_the_control_port_from_port_minus_one(tovrik_server):
+    import socket
+    server = start_ftp_server(tovrik_server, {
+        "GLOBAL": {"ListenToIPHomesOnly": "TRUE"}, "IP-HOMES": {"IP1": "127.0.0.2"}})
+    (server.ftp_root / "alice" / "d.bin").write_bytes(b"default")
+    # The server listens on 127.0.0.2 only, so the client's own address can
+    # take the data connection on the same port number.
+    catcher = socket.socket()
+    catcher.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    catcher.bind(("127.0.0.1", server.port))
+    catcher.listen(1)
+    c = socket.create_connection(("127.0.0.2", server.port), timeout=10,
+                                 source_address=("127.0.0.1", 0))
+    raw = FtpRaw.__new__(FtpRaw)
+    raw.sock, raw.buffer = c, b""
+    raw.reply()
+    raw.cmd("USER alice")
+    raw.cmd("PASS secret")
+    raw.send("RETR d.bin\r\n")
+    catcher.settimeout(10)
+    data, peer = catcher.accept()
+    assert peer[1] == server.port - 1
+    assert raw.reply().startswith("150")
+    assert data.recv(100) == b"default"
+    data.close()
+    assert raw.reply() == "226 Transfer complete."
