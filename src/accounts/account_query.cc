@@ -41,10 +41,10 @@ void FallbackAnswer(AccountQuery& query) {
 void AccountQuery::SetAux(std::string_view first, std::string_view second) {
   std::memset(Aux, 0, kAuxSize);
   size_t n = first.size() < kAuxSize - 2 ? first.size() : kAuxSize - 2;
-  std::memcpy(Aux, first.data(), n);
+  if (n > 0) std::memcpy(Aux, first.data(), n);
   size_t room = kAuxSize - n - 2;
   size_t m = second.size() < room ? second.size() : room;
-  std::memcpy(Aux + n + 1, second.data(), m);
+  if (m > 0) std::memcpy(Aux + n + 1, second.data(), m);
 }
 
 std::string_view AccountQuery::SecondAuxText() const {

@@ -76,7 +76,7 @@ struct AccountQuery {
 
   static void CopyText(char* dest, size_t size, std::string_view text) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(dest, text.data(), n);
+    if (n > 0) std::memcpy(dest, text.data(), n);
     std::memset(dest + n, 0, size - n);
   }
 };

@@ -153,7 +153,7 @@ size_t IniDocument::Read(std::string_view section, std::string_view key, std::st
   if (size == 0 || buf == nullptr) return 0;
   std::string_view value = Find(section, key).value_or(def);
   size_t n = std::min(value.size(), size - 1);
-  std::memcpy(buf, value.data(), n);
+  if (n > 0) std::memcpy(buf, value.data(), n);
   buf[n] = '\0';
   return n;
 }
