@@ -26,6 +26,10 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
       local_ip_(control_->GetLocalIP()),
       hooks_(number_, client_ip_, local_ip_) {
   ApplySocketOptions(*control_);
+  // Replies go out one short line at a time; waiting for the client's
+  // delayed acknowledgement would hold each "226" back by about 40 ms.
+  // SocketNoNagle=OFF still leaves the stack's default in place.
+  if (Server().socket_options.no_nagle == -1) control_->SetSocketOption(platform::kOptNoDelay, 1);
   platform::ParseDottedAddress(local_ip_.c_str(), &host_ip_);
   data_address_ = client_ip_;
   data_port_ = control_->GetLocalPort();
