@@ -18,6 +18,16 @@ PLUGIN_DIR = Path(os.environ.get("TOVRIK_PLUGIN_DIR",
                                  Path(__file__).resolve().parents[2] / "build" / "plugins"))
 
 
+def closed_without_reply(port):
+    """True when the server drops a new connection without sending anything.
+    The reset can already reach the client's connect() on loopback."""
+    try:
+        c = FtpRaw(port)
+    except (BrokenPipeError, ConnectionResetError):
+        return True
+    return c.closed(timeout=5) and c.buffer == b""
+
+
 def started(tovrik_server, sections=None, **kwargs):
     server = tovrik_server(sections=sections or {}, **kwargs)
     server.start()
@@ -96,9 +106,7 @@ def test_commands_after_quit_get_service_closing(open_server):
 
 def test_ip_access_deny_closes_without_reply(tovrik_server):
     server = started(tovrik_server, {"IP-ACCESS": {"IP1": "D,127.*.*.*", "IP2": "A,*.*.*.*"}})
-    c = FtpRaw(server.port)
-    assert c.closed(timeout=5)
-    assert c.buffer == b""
+    assert closed_without_reply(server.port)
     server.wait_for_log(re.compile(r"Connection denied to IP-number 127\.0\.0\.1$"))
 
 
@@ -108,9 +116,7 @@ def test_anti_hammer_closes_the_fifth_connection_silently(tovrik_server):
         c = FtpRaw(server.port)
         assert c.reply() == GREETING
         c.close()
-    fifth = FtpRaw(server.port)
-    assert fifth.closed(timeout=5)
-    assert fifth.buffer == b""
+    assert closed_without_reply(server.port)
 
 
 def test_port_in_use_is_reported_after_retries(tovrik_server):
