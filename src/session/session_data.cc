@@ -201,25 +201,12 @@ void RFTPSComInterp::OnDataClosed(int status) {
   bool quiet = passive_mode_ &&
                (data_state_ == DataState::kAwaitSend || data_state_ == DataState::kAwaitReceive ||
                 data_state_ == DataState::kAwaitList);
-  switch (data_state_) {
-    case DataState::kReceivingFile:
-    case DataState::kAwaitReceive:
-      if (status == WS_SoftClose)
-        EndUpload(false, 1059, quiet);
-      else
-        EndUpload(true, 1058, quiet);
-      break;
-    case DataState::kSendingFile:
-    case DataState::kAwaitSend:
-      EndSend(true, true, 1034, quiet);
-      break;
-    case DataState::kSendingList:
-    case DataState::kAwaitList:
-      EndSend(true, false, 1082, quiet);
-      break;
-    default:
-      break;
-  }
+  bool receiving =
+      data_state_ == DataState::kReceivingFile || data_state_ == DataState::kAwaitReceive;
+  if (receiving && status == WS_SoftClose)
+    EndUpload(false, 1059, quiet);
+  else
+    EndTransferAsFailed(quiet);
   DropSocket(data_);
   DropSocket(passive_);
   buffer_.reset();

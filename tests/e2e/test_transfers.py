@@ -16,6 +16,17 @@ from ftp_raw import FtpRaw
 from tovrik_harness import wait_until
 
 
+def start_with_file_size_limit(tovrik_server, limit, extra=None):
+    """A server that inherits a file-size limit, which behaves like a full disk."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, hard))
+    try:
+        return start_ftp_server(tovrik_server, extra)
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+
+
 def sha(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -294,15 +305,8 @@ def test_passive_connection_that_never_comes_times_out(tovrik_server):
 
 
 def test_full_disk_fails_the_upload_and_keeps_what_was_written(tovrik_server):
-    import resource
-    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
     limit = 300000
-    # The server inherits a file-size limit, which behaves like a full disk.
-    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, hard))
-    try:
-        server = start_ftp_server(tovrik_server)
-    finally:
-        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+    server = start_with_file_size_limit(tovrik_server, limit)
     f = alice(server)
     f.voidcmd("TYPE I")
     conn = f.transfercmd("STOR full.bin")
@@ -337,14 +341,8 @@ def test_client_that_opens_the_data_connection_and_sends_nothing(tovrik_server):
 
 @pytest.mark.parametrize("delete_partial", ["TRUE", "FALSE"])
 def test_delete_partial_uploads(tovrik_server, delete_partial):
-    import resource
-    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (200000, hard))
-    try:
-        server = start_ftp_server(tovrik_server,
-                                  {"GLOBAL": {"DeletePartialUploads": delete_partial}})
-    finally:
-        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+    server = start_with_file_size_limit(
+        tovrik_server, 200000, {"GLOBAL": {"DeletePartialUploads": delete_partial}})
     f = alice(server)
     f.voidcmd("TYPE I")
     conn = f.transfercmd("STOR part.bin")
