@@ -12,6 +12,8 @@ namespace tovrik {
 std::string_view TrimBlanks(std::string_view text);
 // ASCII lower case; other bytes unchanged.
 std::string FoldCase(std::string_view text);
+// ASCII upper case (user names, command words).
+std::string UpperCase(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace tovrik

@@ -36,12 +36,6 @@ std::string SessionText(uint32_t number, std::string_view text) {
   return prefix + std::string(text);
 }
 
-std::string Upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 void RFTPSComInterp::OnControlLine() {
@@ -66,7 +60,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
   if (line.empty()) return;
   if (session_logging_) {
     std::string shown(line.substr(0, 159));
-    if (!anonymous_ && shown.size() >= 4 && Upper(shown.substr(0, 4)) == "PASS")
+    if (!anonymous_ && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
       shown = shown.substr(0, 4) + " xxxxx";
     LogMessage(LOG_COMMAND, SessionText(number_, shown));
   }
@@ -112,7 +106,7 @@ void RFTPSComInterp::CmdUnknown(std::string_view line) {
     word = line.substr(0, 160);
   else
     word = word.substr(0, 25);
-  Reply(1002, Upper(word));
+  Reply(1002, UpperCase(word));
 }
 
 void RFTPSComInterp::SendReply(const std::string& line) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/ini_text.h"
 #include "paths/path_text.h"
 #include "platform/files/disk_space.h"
 #include "platform/files/file_info.h"
@@ -25,12 +26,6 @@ char ParameterLetter(const std::string& upper) {
   for (size_t i = kParameterColumn; i < upper.size(); ++i)
     if (upper[i] != ' ' && upper[i] != '\t') return upper[i];
   return 0;
-}
-
-std::string Upper(std::string_view line) {
-  std::string s(line);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 struct ParameterReply {
@@ -104,7 +99,7 @@ void RFTPSComInterp::CmdSyst(std::string_view) {
 }
 
 void RFTPSComInterp::CmdType(std::string_view line) {
-  const std::string upper = Upper(line);
+  const std::string upper = UpperCase(line);
   switch (ParameterLetter(upper)) {
     case 'A':
       ascii_type_ = true;
@@ -128,11 +123,11 @@ void RFTPSComInterp::CmdType(std::string_view line) {
 }
 
 void RFTPSComInterp::CmdMode(std::string_view line) {
-  Reply(ReplyFor(kModeReplies, ParameterLetter(Upper(line)), 1025));
+  Reply(ReplyFor(kModeReplies, ParameterLetter(UpperCase(line)), 1025));
 }
 
 void RFTPSComInterp::CmdStru(std::string_view line) {
-  Reply(ReplyFor(kStruReplies, ParameterLetter(Upper(line)), 1023));
+  Reply(ReplyFor(kStruReplies, ParameterLetter(UpperCase(line)), 1023));
 }
 
 }  // namespace tovrik

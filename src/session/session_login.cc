@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "config/global_settings.h"
+#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "platform/files/config_path.h"
 #include "platform/files/file_info.h"
@@ -26,11 +27,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // A yes whose first Aux byte is set.
 bool BooleanYes(const AccountQuery& q) {
   return q.Result != 0 && q.Aux[0] != '\0';
@@ -47,7 +43,7 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
   if (anonymous_) --Server().counters.anonymous_sessions;
   raw_user_ = std::string(CommandArgument(line, 4).substr(0, kRawUserMax));
   std::string name = raw_user_.substr(0, kUserNameMax);
-  user_name_ = Upper(name.substr(0, name.find('@')));
+  user_name_ = UpperCase(name.substr(0, name.find('@')));
   files_stored_ = files_retrieved_ = 0;
   if (SameText(user_name_, "FTP")) user_name_ = raw_user_ = "ANONYMOUS";
   anonymous_ = SameText(user_name_, "anonymous");
@@ -204,7 +200,7 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   if (wrong_passwords_ < kLoggedInMark) wrong_passwords_ = kLoggedInMark;
   ApplyIdleTimeout();
   if (anonymous_)
-    LogSession(LOG_SECURITY, FormatString(2016, number_, Upper(typed)));
+    LogSession(LOG_SECURITY, FormatString(2016, number_, UpperCase(typed)));
   else
     LogSession(LOG_SECURITY, FormatString(2015, number_, user_name_));
   AccountQuery flag;
@@ -226,7 +222,7 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   if (message.Result != 0 && message.Aux[0] != '\0' && message_files_on_)
     SendMessageFile(std::string(message.AuxText()), 230);
   Reply(1007);
-  if (anonymous_) hooks_.SetAux(Upper(typed));
+  if (anonymous_) hooks_.SetAux(UpperCase(typed));
   hooks_.Raise(8);
 }
 

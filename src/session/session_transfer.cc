@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "config/global_settings.h"
+#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "paths/client_view_path.h"
 #include "paths/resolve_links.h"
@@ -18,11 +19,6 @@ namespace tovrik {
 
 namespace {
 constexpr size_t kPathArgumentMax = 511;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool IsExistingFile(const std::string& path, int64_t* size = nullptr) {
   platform::FileInfo info;
@@ -92,7 +88,7 @@ void RFTPSComInterp::ContinueRetr(const std::string& path) {
       return Reply(rc == WS_NoSocket ? 1032 : 1033);
     }
   }
-  LogSession(LOG_DOWNLOAD, FormatString(2014, number_, Lower(transfer_path_)));
+  LogSession(LOG_DOWNLOAD, FormatString(2014, number_, FoldCase(transfer_path_)));
   BeginTransfer(DataState::kAwaitSend);
   ++Server().counters.downloads_in_progress;
   if (passive_mode_) OnDataConnected(WS_OK);
@@ -185,7 +181,7 @@ void RFTPSComInterp::StoreSecondHalf(const std::string& path, PendingAction acti
       return Reply(rc == WS_NoSocket ? 1056 : 1057);
     }
   }
-  LogSession(LOG_UPLOAD, FormatString(2013, number_, Lower(transfer_path_)));
+  LogSession(LOG_UPLOAD, FormatString(2013, number_, FoldCase(transfer_path_)));
   BeginTransfer(DataState::kAwaitReceive);
   ++Server().counters.uploads_in_progress;
   ++files_stored_;

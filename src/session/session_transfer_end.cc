@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/global_settings.h"
+#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "platform/clock.h"
 #include "platform/files/file_info.h"
@@ -14,13 +15,6 @@
 #include "session/transfer_text.h"
 
 namespace tovrik {
-
-namespace {
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-}  // namespace
 
 std::string RFTPSComInterp::TransferFailureText(bool upload, int reply, int* sub_code) const {
   SockStatus st;
@@ -63,7 +57,7 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       quota_.Change(static_cast<int64_t>(info.size));
     platform::DeleteFile(transfer_path_);
   }
-  LogSession(LOG_UPLOAD, FormatString(failed ? 2009 : 2010, number_, Lower(transfer_path_)) +
+  LogSession(LOG_UPLOAD, FormatString(failed ? 2009 : 2010, number_, FoldCase(transfer_path_)) +
                              TransferRateText(transfer_bytes_, elapsed - 10, reason));
   if (!discard) {
     AccountQuery q;
@@ -112,7 +106,7 @@ void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
     if (data_) data_->DisconnectHost(0);
   }
   if (file) {
-    LogSession(LOG_DOWNLOAD, FormatString(failed ? 2011 : 2012, number_, Lower(transfer_path_)) +
+    LogSession(LOG_DOWNLOAD, FormatString(failed ? 2011 : 2012, number_, FoldCase(transfer_path_)) +
                                  TransferRateText(transfer_bytes_, elapsed - 10, reason));
     FillHookTransfer(elapsed, transfer_bytes_);
     hooks_.Raise(failed ? 14 : 12, sub_code);
