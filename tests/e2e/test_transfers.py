@@ -27,6 +27,17 @@ def start_with_file_size_limit(tovrik_server, limit, extra=None):
         resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
 
 
+def store_until_refused(f, name, payload):
+    """Sends `payload` for STOR `name` and returns when the server has given up
+    on the data connection (it may reset it mid-send)."""
+    conn = f.transfercmd("STOR " + name)
+    try:
+        conn.sendall(payload)
+    except (BrokenPipeError, ConnectionResetError):
+        pass
+    conn.close()
+
+
 def sha(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -309,12 +320,7 @@ def test_full_disk_fails_the_upload_and_keeps_what_was_written(tovrik_server):
     server = start_with_file_size_limit(tovrik_server, limit)
     f = alice(server)
     f.voidcmd("TYPE I")
-    conn = f.transfercmd("STOR full.bin")
-    try:
-        conn.sendall(b"z" * 1000000)
-    except (BrokenPipeError, ConnectionResetError):
-        pass  # the server gave up on the data connection
-    conn.close()
+    store_until_refused(f, "full.bin", b"z" * 1000000)
     with pytest.raises(ftplib.error_temp, match="426 Data connection closed, cannot write file "
                                                 "full.bin - disk full"):
         f.voidresp()
@@ -345,12 +351,7 @@ def test_delete_partial_uploads(tovrik_server, delete_partial):
         tovrik_server, 200000, {"GLOBAL": {"DeletePartialUploads": delete_partial}})
     f = alice(server)
     f.voidcmd("TYPE I")
-    conn = f.transfercmd("STOR part.bin")
-    try:
-        conn.sendall(b"p" * 600000)
-    except (BrokenPipeError, ConnectionResetError):
-        pass
-    conn.close()
+    store_until_refused(f, "part.bin", b"p" * 600000)
     with pytest.raises(ftplib.error_temp):
         f.voidresp()
     exists = (server.ftp_root / "alice" / "part.bin").exists()
@@ -377,12 +378,7 @@ def test_quota_refuses_an_upload_beyond_the_maximum(tovrik_server):
         "QuotaEnable": "YES", "QuotaMaxCurrent": "100000,0"}})
     f = alice(server)
     f.voidcmd("TYPE I")
-    conn = f.transfercmd("STOR q.bin")
-    try:
-        conn.sendall(b"q" * 400000)
-    except (BrokenPipeError, ConnectionResetError):
-        pass
-    conn.close()
+    store_until_refused(f, "q.bin", b"q" * 400000)
     with pytest.raises(ftplib.error_temp, match="452 Sorry, insufficient disk quota"):
         f.voidresp()
     f.quit()

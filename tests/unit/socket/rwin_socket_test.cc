@@ -51,10 +51,8 @@ class LineScan : public SocketTest, public ::testing::WithParamInterface<LineCas
 
 TEST_P(LineScan, SplitsInputIntoLines) {
   const LineCase& c = GetParam();
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(c.buffer, 0));
   PeerSend(peer, c.input);
   std::vector<std::string> got;
@@ -83,10 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lines, LfOnlyLineCompletesWhenCrArrives) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(512, 0));
   PeerSend(peer, "NOOP\n");
   Pump(30);
@@ -100,10 +96,8 @@ TEST_F(Lines, LfOnlyLineCompletesWhenCrArrives) {
 }
 
 TEST_F(Lines, SecondLineIsNotifiedOnlyAfterFirstIsTaken) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(512, 0));
   PeerSend(peer, "ONE\r\nTWO\r\n");
   ASSERT_TRUE(PumpUntil([&] { return HasNotice(server, WS_OP_RECEIVE, WS_OK); }));
@@ -120,10 +114,8 @@ TEST_F(Lines, SecondLineIsNotifiedOnlyAfterFirstIsTaken) {
 }
 
 TEST_F(Lines, SmallCallerBufferGetsLineInPieces) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(512, 0));
   PeerSend(peer, "abcdefghijklmnopqrst\r\n");
   ASSERT_TRUE(PumpUntil([&] { return HasNotice(server, WS_OP_RECEIVE, WS_OK); }));
@@ -138,10 +130,8 @@ TEST_F(Lines, SmallCallerBufferGetsLineInPieces) {
 }
 
 TEST_F(Lines, SendLineCutsAtMaximumLength) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitSendLine(8));
   ASSERT_TRUE(PumpUntil([&] { return HasNotice(server, WS_OP_SEND, WS_OK); }));
   EXPECT_EQ(WS_OK, server.SendLine("12345678"));
@@ -156,10 +146,8 @@ TEST_F(Lines, SendLineCutsAtMaximumLength) {
 using Close = SocketTest;
 
 TEST_F(Close, PeerCloseDeliversHeldLinesBeforeClose) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(512, 0));
   PeerSend(peer, "A\r\nB\r\npartial");
   ::close(peer);
@@ -178,20 +166,16 @@ TEST_F(Close, PeerCloseDeliversHeldLinesBeforeClose) {
 }
 
 TEST_F(Close, ResetWithoutPendingReceiveNotifiesReset) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   PeerReset(peer);
   ASSERT_TRUE(PumpUntil([&] { return !NoticesFor(server, WS_OP_CLOSE).empty(); }));
   EXPECT_EQ((Notice{WS_OP_CLOSE, WS_Reset, server.id()}), NoticesFor(server).back());
 }
 
 TEST_F(Close, DelayedDisconnectClosesAfterFiveTicks) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   EXPECT_EQ(WS_Busy, server.DisconnectHost(5));
   for (int i = 0; i < 4; ++i) TickSecond();
   EXPECT_TRUE(server.IsOpen());
@@ -204,10 +188,8 @@ TEST_F(Close, DelayedDisconnectClosesAfterFiveTicks) {
 }
 
 TEST_F(Close, AbortAllNotifiesSendThenReceiveAndKeepsSocketOpen) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   static char big[1 << 20];
   char in[16];
   ASSERT_EQ(WS_OK, server.SendBlock(big, sizeof big));
@@ -225,10 +207,8 @@ TEST_F(Close, AbortAllNotifiesSendThenReceiveAndKeepsSocketOpen) {
 using Notifications = SocketTest;
 
 TEST_F(Notifications, FullOwnerQueueDefersInOrder) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   owner.notices.clear();
   loop.SetPostLimit(0);
   static char data[100];
@@ -305,10 +285,8 @@ TEST_F(Connect, ReverseLookupWithoutNameKeepsAddress) {
 using Timeouts = SocketTest;
 
 TEST_F(Timeouts, ZeroKeepsValueAndNegativeDisables) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   char buf[16];
   server.SetTimeOut(0, 0, 0, 3, 0, true);
   server.SetTimeOut(0, 0, 0, 0, 0, true);  // 0 keeps the 3 seconds
@@ -329,10 +307,8 @@ TEST_F(Timeouts, ZeroKeepsValueAndNegativeDisables) {
 using SpeedLimits = SocketTest;
 
 TEST_F(SpeedLimits, GlobalLimitSpreadsBlockOverTicks) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   RWinSocket::SetSpeedLimit(1000);
   static char block[10000];
   int64_t sent = 0;
@@ -351,10 +327,8 @@ TEST_F(SpeedLimits, GlobalLimitSpreadsBlockOverTicks) {
 }
 
 TEST_F(SpeedLimits, LocalLimitCapsOneSocket) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   server.SetLocalSpeedLimit(2000);
   static char block[10000];
   ASSERT_EQ(WS_OK, server.SendBlock(block, sizeof block));
@@ -373,10 +347,8 @@ TEST_F(SpeedLimits, LocalLimitCapsOneSocket) {
 using Blocks = SocketTest;
 
 TEST_F(Blocks, BlockRoundTripAndShortBlockEndsWithClose) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   std::string payload(100000, 'z');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 31);
   ASSERT_EQ(WS_OK, server.SendBlock(payload.data(), static_cast<int64_t>(payload.size())));
@@ -408,10 +380,8 @@ TEST_F(Blocks, ArgumentErrors) {
 using BadInput = SocketTest;
 
 TEST_F(BadInput, GarbageNulsLongLinesAndMidLineCloseAreSurvived) {
-  RWinSocket listener(owner_window, kNotifyMsg);
-  StartListener(listener);
-  RWinSocket server(owner_window, kNotifyMsg);
-  int peer = ConnectPeer(listener, server);
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
   ASSERT_EQ(WS_OK, server.InitRecLine(512, 0));
   std::string junk;
   for (int i = 0; i < 5000; ++i) junk.push_back(static_cast<char>((i * 7919) & 0xff));

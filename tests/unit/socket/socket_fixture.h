@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ class SocketTest : public ::testing::Test {
     owner_window = loop.AddWindow(&owner);
   }
   ~SocketTest() override {
+    server_.reset();
+    listener_.reset();
     RWinSocket::SetSpeedLimit(0);
     RWinSocket::SockLibCleanup();
     platform::SetProcessClock(nullptr);
@@ -107,6 +110,15 @@ class SocketTest : public ::testing::Test {
     EXPECT_EQ(WS_OK, server.AcceptHost(listener));
     return fd;
   }
+  // A listener on loopback and a server socket that accepted a blocking peer;
+  // the fixture owns both sockets. Returns the server side.
+  RWinSocket& AcceptedServer(int* peer) {
+    listener_ = std::make_unique<RWinSocket>(owner_window, kNotifyMsg);
+    StartListener(*listener_);
+    server_ = std::make_unique<RWinSocket>(owner_window, kNotifyMsg);
+    *peer = ConnectPeer(*listener_, *server_);
+    return *server_;
+  }
   static void PeerSend(int fd, const std::string& data) {
     ASSERT_EQ(static_cast<ssize_t>(data.size()), ::send(fd, data.data(), data.size(), 0));
   }
@@ -134,6 +146,8 @@ class SocketTest : public ::testing::Test {
 
   platform::ManualClock clock;
   platform::EventLoop loop;
+  std::unique_ptr<RWinSocket> listener_;
+  std::unique_ptr<RWinSocket> server_;
   Recorder owner;
   platform::WindowHandle owner_window;
 };
