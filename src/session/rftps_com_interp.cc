@@ -6,6 +6,7 @@
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
+#include "session/recent_uploads.h"
 
 namespace tovrik {
 
@@ -41,6 +42,7 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
   if (c.start_time <= 0) c.start_time = 315550800;
   CountConnectionHour(LocalHour(platform::ProcessClock().WallTime()));
   SessionRegistry::Get().RegisterSocket(control_->id(), this);
+  RecentUploads::Get().StartSweep();  // armed once, with the first session
   StartAdmission();
 }
 
