@@ -25,12 +25,16 @@ struct EventLoop::SyncCall {
 
 namespace {
 EventLoop* g_main_loop = nullptr;
+uint64_t g_next_loop_serial = 1;
 constexpr uint64_t kWakeTag = ~uint64_t{0};
 constexpr int kMaxEpollEvents = 256;
 }  // namespace
 
 EventLoop::EventLoop(Clock& clock)
-    : clock_(clock), previous_main_(g_main_loop), owner_thread_(std::this_thread::get_id()) {
+    : clock_(clock),
+      serial_(g_next_loop_serial++),
+      previous_main_(g_main_loop),
+      owner_thread_(std::this_thread::get_id()) {
   epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   epoll_event ev{};

@@ -59,6 +59,9 @@ class EventLoop {
   static EventLoop* Main();
 
   Clock& clock() const { return clock_; }
+  // Distinguishes loops over the process's life, even when a later loop
+  // reuses an earlier one's address.
+  uint64_t serial() const { return serial_; }
 
   // Windows.
   WindowHandle AddWindow(MessageHandler* handler);
@@ -134,6 +137,7 @@ class EventLoop {
   int NextWaitMs(int max_wait_ms);
 
   Clock& clock_;
+  uint64_t serial_;
   EventLoop* previous_main_;
   int epoll_fd_ = -1;
   int wake_fd_ = -1;

@@ -8,23 +8,26 @@ namespace {
 RTimer* g_head = nullptr;  // most recently armed first
 int g_armed = 0;
 platform::TimerId g_tick_timer = 0;
-platform::EventLoop* g_tick_loop = nullptr;
+uint64_t g_tick_loop_serial = 0;
 // The object TickAll is about to visit next; Disarm moves it on so that an
 // object may disarm or destroy others from its own timer operation.
 RTimer* g_cursor = nullptr;
 
 void StartTick() {
   platform::EventLoop* loop = platform::EventLoop::Main();
-  if (g_tick_timer != 0 || loop == nullptr) return;
-  g_tick_loop = loop;
+  if (loop == nullptr) return;
+  // The tick runs on the current main loop; an object armed under an
+  // earlier loop must not keep it from starting on a new one.
+  if (g_tick_timer != 0 && g_tick_loop_serial == loop->serial()) return;
+  g_tick_loop_serial = loop->serial();
   g_tick_timer = loop->SetTimer(RTimer::kTickMs, [] { RTimer::TickAll(); });
 }
 
 void StopTick() {
   if (g_tick_timer == 0) return;
-  if (g_tick_loop == platform::EventLoop::Main()) g_tick_loop->KillTimer(g_tick_timer);
+  platform::EventLoop* loop = platform::EventLoop::Main();
+  if (loop && loop->serial() == g_tick_loop_serial) loop->KillTimer(g_tick_timer);
   g_tick_timer = 0;
-  g_tick_loop = nullptr;
 }
 }  // namespace
 
@@ -44,7 +47,8 @@ void RTimer::Arm(int64_t period_ms, bool one_shot) {
   prev_ = nullptr;
   if (g_head) g_head->prev_ = this;
   g_head = this;
-  if (++g_armed == 1) StartTick();
+  ++g_armed;
+  StartTick();
 }
 
 void RTimer::Disarm() {
