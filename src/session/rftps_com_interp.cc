@@ -7,6 +7,7 @@
 #include "server/server_state.h"
 #include "server/session_registry.h"
 #include "session/recent_uploads.h"
+#include "session/socket_options.h"
 
 namespace tovrik {
 
@@ -25,16 +26,15 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
       control_(std::move(control)),
       client_ip_(control_->GetPeerIP()),
       local_ip_(control_->GetLocalIP()),
+      channel_(this, main_window),
       hooks_(number_, client_ip_, local_ip_) {
-  ApplySocketOptions(*control_);
+  ApplyServerSocketOptions(*control_);
   // Replies go out one short line at a time; waiting for the client's
   // delayed acknowledgement would hold each "226" back by about 40 ms.
   // SocketNoNagle=OFF still leaves the stack's default in place.
   if (Server().socket_options.no_nagle == -1) control_->SetSocketOption(platform::kOptNoDelay, 1);
   platform::ParseDottedAddress(local_ip_.c_str(), &host_ip_);
-  data_address_ = client_ip_;
-  data_port_ = control_->GetLocalPort();
-  local_data_port_ = static_cast<uint16_t>(data_port_ - 1);
+  channel_.UseDefaultTarget(client_ip_, control_->GetLocalPort());
   connect_time_ = platform::ProcessClock().MonotonicMs();
   connect_wall_time_ = platform::ProcessClock().WallTime();
   ServerCounters& c = Server().counters;
@@ -54,39 +54,32 @@ RFTPSComInterp::~RFTPSComInterp() {
   int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connect_time_) / 1000;
   std::string closing = FormatString(2004, number_);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
-      !user_name_.empty()) {
+      !login_.user_name().empty()) {
     closing +=
-        FormatString(2024, user_name_, static_cast<int>(connected_s / 3600),
+        FormatString(2024, login_.user_name(), static_cast<int>(connected_s / 3600),
                      static_cast<int>(connected_s / 60 % 60), static_cast<int>(connected_s % 60));
   }
   LogSession(LOG_SECURITY, closing);
   hooks_.record().elapsed_ms = static_cast<int32_t>(connected_s);
   hooks_.Raise(3);
   AccountQuery q;
-  Query(q, TVRK_Close, Server().security_off ? 1 : 0);
-  if (anonymous_) --Server().counters.anonymous_sessions;
+  Query(q, TVRK_Close, SecurityPreset());
+  if (login_.anonymous()) --Server().counters.anonymous_sessions;
   --Server().counters.sessions;
-  SessionRegistry& registry = SessionRegistry::Get();
-  for (RWinSocket* s : {control_.get(), data_.get(), passive_.get()})
-    if (s) registry.UnregisterSocket(s->id());
-}
-
-void RFTPSComInterp::ApplySocketOptions(RWinSocket& socket) const {
-  const SocketOptions& o = Server().socket_options;
-  const int values[] = {o.inline_oob, o.keep_alive, o.no_nagle, o.send_buffer, o.receive_buffer};
-  const int options[] = {platform::kOptOobInline, platform::kOptKeepAlive, platform::kOptNoDelay,
-                         platform::kOptSendBuffer, platform::kOptReceiveBuffer};
-  for (size_t i = 0; i < 5; ++i)
-    if (values[i] != -1) socket.SetSocketOption(options[i], values[i]);
+  SessionRegistry::Get().UnregisterSocket(control_->id());
 }
 
 void RFTPSComInterp::Query(AccountQuery& q, uint32_t code, int32_t preset) const {
   q.Code = code;
   q.Result = preset;
-  q.SetUserName(user_name_);
+  q.SetUserName(login_.user_name());
   q.HostIp = host_ip_;
   q.SessionId = number_;
   HandleAccountQuery(q);
+}
+
+int32_t RFTPSComInterp::SecurityPreset() const {
+  return Server().security_off ? 1 : 0;
 }
 
 void RFTPSComInterp::LogSession(int type, const std::string& text) const {
@@ -106,11 +99,10 @@ void RFTPSComInterp::OnSessionSocketEvent(uint32_t socket_id, int operation, int
     hooks_.Park(RCIEventStr{socket_id, operation, status});
     return;
   }
-  if (data_state_ == DataState::kSendingFile || data_state_ == DataState::kReceivingFile)
-    control_->ResetTimeOut();
-  if (data_ && socket_id == data_->id()) {
+  if (channel_.moving_file()) control_->ResetTimeOut();
+  if (channel_.IsDataSocket(socket_id)) {
     OnDataSocket(operation, status);
-  } else if (passive_ && socket_id == passive_->id()) {
+  } else if (channel_.IsPassiveSocket(socket_id)) {
     if (operation == WS_OP_LISTEN) OnDataConnected(status);
   } else if (socket_id == control_->id()) {
     OnControlSocket(operation, status);

@@ -1,8 +1,10 @@
 // RFTPSComInterp: one FTP session, from admission to destruction. It owns the
-// control connection (and, during transfers, a data connection and possibly
-// a passive listening socket), reads command lines one per loop turn,
-// dispatches them by state and command word, and sends every reply through
-// one ordered, bounded reply queue.
+// control connection and the parts the session is made of: the reply queue
+// (ordered, bounded), the data channel (PORT/PASV, data sockets, data
+// state), the transfer (file, buffer, restart, counts), the login state and
+// the session statistics (counters, ratio, quota). It reads command lines one
+// per loop turn, dispatches them by state and command word, and decides what
+// each event means for the parts.
 //
 // Main thread only. Owned by the session registry, which destroys it after
 // its control connection closed; the session never destroys itself (it posts
@@ -10,24 +12,25 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "accounts/account_identity.h"
 #include "accounts/account_query.h"
-#include "accounts/rftp_quota.h"
-#include "accounts/rftp_ratios.h"
 #include "extensions/rftp_event_stub.h"
 #include "listing/listing_account.h"
 #include "log/string_table.h"
 #include "paths/path_context.h"
 #include "platform/event_loop.h"
-#include "platform/files/file.h"
 #include "server/server_session.h"
+#include "session/data_channel.h"
+#include "session/login_state.h"
 #include "session/messages/variable_source.h"
+#include "session/reply_queue.h"
+#include "session/session_statistics.h"
 #include "session/session_types.h"
+#include "session/transfer.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
@@ -36,8 +39,6 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
  public:
   static constexpr int kLineBuffer = 512;
   static constexpr size_t kMaxCommandLength = 341;
-  static constexpr size_t kReplyQueueLimit = 6001;
-  static constexpr size_t kReplyQueueTrim = 3000;
   static constexpr int kTickMs = 3000;
 
   // Takes over an accepted control connection and starts admission.
@@ -46,15 +47,15 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
 
   // ServerSession.
   uint32_t number() const override { return number_; }
-  const std::string& user_name() const override { return user_name_; }
+  const std::string& user_name() const override { return login_.user_name(); }
   uint32_t local_address() const override { return host_ip_; }
-  bool anonymous() const override { return anonymous_; }
+  bool anonymous() const override { return login_.anonymous(); }
   const std::string& client_address() const override { return client_ip_; }
   void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) override;
   void ResumeAfterHook(uint32_t number) override;
 
   SessionState state() const { return state_; }
-  DataState data_state() const { return data_state_; }
+  DataState data_state() const { return channel_.state(); }
   const std::string& client_ip() const { return client_ip_; }
   size_t queued_replies() const { return replies_.size(); }
 
@@ -91,7 +92,8 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void SendSignoff();
   // Queries the account store with this session's identity.
   void Query(AccountQuery& q, uint32_t code, int32_t preset) const;
-  void ApplySocketOptions(RWinSocket& socket) const;
+  // The preset answer of queries: yes when there is no account store.
+  int32_t SecurityPreset() const;
 
   void RunPendingAction(PendingAction action);
 
@@ -109,6 +111,9 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void CmdUnknown(std::string_view line);
   // Login steps (session_login.cc).
   void RefuseLogin(int reply);
+  // The account name is forgotten (a refused or failed login), also by the
+  // hook records.
+  void ForgetUser();
   bool CheckLoginAddress();
   bool CheckLoginsPerAddress();
   void CompleteLogin(const std::string& home, const std::string& password_as_typed);
@@ -171,74 +176,19 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   // refused nor postponed it); `aux` then holds the path the hook returned.
   bool PreCommandHook(int event, PendingAction action, std::string* aux,
                       std::string_view aux2 = {});
-  // Identity.
-  uint32_t number_;
-  platform::WindowHandle main_window_;
-  std::unique_ptr<RWinSocket> control_;
-  std::unique_ptr<RWinSocket> data_;
-  std::unique_ptr<RWinSocket> passive_;
-  std::string client_ip_;
-  std::string local_ip_;
-  uint32_t host_ip_ = 0;
-  char host_name_[160] = {};
-  bool host_name_known_ = false;
-  int64_t connect_time_ = 0;
-  int64_t connect_wall_time_ = 0;
 
-  // Protocol state.
-  SessionState state_ = SessionState::kNotLoggedIn;
-  DataState data_state_ = DataState::kDataIdle;
-  PendingAction pending_ = PendingAction::kNone;
-  std::string pending_aux_;  // the path a postponed command continues with
-  std::string pending_aux2_;
-  std::string user_name_;
-  std::string raw_user_;
-  std::string current_dir_ = "C:\\";
-  std::string home_dir_ = "C:\\";
-  std::string last_command_;
-  int wrong_passwords_ = 0;
-  int64_t restart_offset_ = 0;
-
-  // Flags.
-  bool anonymous_ = false;
-  bool ascii_type_ = true;
-  bool passive_mode_ = false;
-  bool message_files_on_ = true;
-  bool session_logging_ = true;
-  bool transfer_progress_ = false;
-  bool hide_hidden_ = false;
-  bool relative_paths_ = false;
-  bool killed_by_server_ = false;
-  bool destruction_requested_ = false;
-
-  // Transfer bookkeeping the progress tick reads.
-  int64_t transfer_bytes_ = 0;
-  int64_t progress_last_bytes_ = 0;
-  int64_t transfer_start_ms_ = 0;
-  std::string transfer_path_;
-
-  std::deque<std::string> replies_;
-  RFTPEventStub hooks_;
-
-  // --- data connection and transfer state (session_data*.cc, session_transfer*.cc) ---
-  static constexpr size_t kTransferBufferSize = 32768;
-  enum class EndKind { kDownload, kListing };
-  std::unique_ptr<RWinSocket> NewDataSocket() const;
-  void DropSocket(std::unique_ptr<RWinSocket>& socket);
+  // --- data connection and transfer events (session_data*.cc, session_transfer*.cc) ---
   void OnDataSocket(int operation, int status);
+  // Opens the active data connection; logs when the fixed source port was
+  // refused. Returns the socket status.
   int OpenActiveData();
-  void ArmDataConnectTimeout();
   void OnDataConnected(int status);
   void OnDataClosed(int status);
   void SendOpeningReply();
   void OnDownloadBlockSent(int status);
   void OnListingLineSent(int status);
   void OnUploadBlockReceived(int status);
-  void StartDownload();
-  void StartUpload();
   void BeginTransfer(DataState awaiting);
-  bool OpenTransferFile(char mode);
-  void CloseTransferFile();
   void EndUpload(bool failed, int reply, bool quiet);
   void EndSend(bool failed, bool file, int reply, bool quiet);
   // Ends a running or pending transfer as failed (CloseSession, destructor).
@@ -246,6 +196,7 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void SendClosingReply(int reply);
   std::string TransferFailureText(bool upload, int reply, int* sub_code) const;
   std::string TransferFileName() const;
+  const char* TransferTypeName() const { return transfer_.ascii() ? "ASCII" : "BINARY"; }
   std::string ClientView(const std::string& physical) const;
   bool StoreFirstHalf(std::string_view line, PendingAction action);
   void StoreSecondHalf(const std::string& path, PendingAction action);
@@ -259,48 +210,30 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   // when the file cannot be read.
   bool SendMessageFile(const std::string& file, int code);
   void SendReplies(const std::vector<std::string>& lines);
+
   // VariableSource: this session's values for message variables.
   uint32_t SessionNumber() const override { return number_; }
   uint32_t HostIp() const override { return host_ip_; }
-  std::string_view UserName() const override { return user_name_; }
+  std::string_view UserName() const override { return login_.user_name(); }
   std::string_view ClientAddress() const override { return client_ip_; }
   std::string_view ClientHostName() const override {
     return host_name_known_ ? std::string_view(host_name_) : std::string_view();
   }
   int64_t ConnectTime() const override { return connect_wall_time_; }
-  std::string_view CurrentDirectory() const override { return current_dir_; }
+  std::string_view CurrentDirectory() const override { return login_.current_dir(); }
   std::string CurrentDirectoryView() const override;
-  uint32_t FilesStored() const override { return files_stored_; }
-  uint32_t FilesRetrieved() const override { return files_retrieved_; }
-  uint64_t BytesStored() const override { return bytes_stored_; }
-  uint64_t BytesRetrieved() const override { return bytes_retrieved_; }
-  RatioType RatioKind() const override { return ratios_.type(); }
+  uint32_t FilesStored() const override { return stats_.files_stored(); }
+  uint32_t FilesRetrieved() const override { return stats_.files_retrieved(); }
+  uint64_t BytesStored() const override { return stats_.bytes_stored(); }
+  uint64_t BytesRetrieved() const override { return stats_.bytes_retrieved(); }
+  RatioType RatioKind() const override { return stats_.ratios().type(); }
   double RatioCredit() const override;
-  uint32_t RatioUp() const override { return ratios_.up(); }
-  uint32_t RatioDown() const override { return ratios_.down(); }
+  uint32_t RatioUp() const override { return stats_.ratios().up(); }
+  uint32_t RatioDown() const override { return stats_.ratios().down(); }
   int64_t QuotaUsed() const override;
   int64_t QuotaMax() const override;
 
-  std::string data_address_;
-  uint16_t data_port_ = 0;
-  uint16_t local_data_port_ = 0;
-  platform::File file_;
-  std::unique_ptr<char[]> buffer_;
-  int64_t buffered_ = 0;
-  int64_t send_file_size_ = 0;
-  int64_t restart_used_ = 0;
-  int64_t speed_limit_ = 0;
-  uint32_t files_stored_ = 0;
-  uint32_t files_retrieved_ = 0;
-  uint64_t bytes_stored_ = 0;
-  uint64_t bytes_retrieved_ = 0;
-  PendingAction upload_mode_ = PendingAction::kNone;
-  bool upload_created_ = false;
-  std::deque<std::string> listing_queue_;
-  RFTPRatios ratios_;
-  RFTPQuota quota_;
-
-  // --- file command state (session_files*.cc, session_site*.cc) ---
+  // --- file command helpers (session_files*.cc, session_site*.cc) ---
   // Resolves a command's path argument against this session's directories.
   // A device name (with `devices`) comes back as "NAME:".
   std::string ResolveArgument(std::string_view argument, bool devices = false) const;
@@ -318,6 +251,36 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void SiteExec(const std::string& argument);
   void SiteIndex(const std::string& argument);
 
+  // Identity of the connection.
+  uint32_t number_;
+  platform::WindowHandle main_window_;
+  std::unique_ptr<RWinSocket> control_;
+  std::string client_ip_;
+  std::string local_ip_;
+  uint32_t host_ip_ = 0;
+  char host_name_[160] = {};
+  bool host_name_known_ = false;
+  int64_t connect_time_ = 0;
+  int64_t connect_wall_time_ = 0;
+
+  // The parts the session is made of.
+  ReplyQueue replies_;
+  LoginState login_;
+  DataChannel channel_;
+  Transfer transfer_;
+  SessionStatistics stats_;
+  RFTPEventStub hooks_;
+
+  // Protocol state.
+  SessionState state_ = SessionState::kNotLoggedIn;
+  PendingAction pending_ = PendingAction::kNone;
+  std::string pending_aux_;  // the argument a postponed SITE continues with
+  std::string last_command_;
+  bool session_logging_ = true;
+  bool killed_by_server_ = false;
+  bool destruction_requested_ = false;
+
+  // A rename in progress.
   std::string rename_source_;  // the RNFR path while a rename is pending
   bool rename_source_is_dir_ = false;
   std::string rename_dest_;  // the RNTO path while its hook decides

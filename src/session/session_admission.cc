@@ -16,7 +16,7 @@ constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
 }  // namespace
 
 void RFTPSComInterp::StartAdmission() {
-  const int32_t preset = Server().security_off ? 1 : 0;
+  const int32_t preset = SecurityPreset();
   AccountQuery connect;
   connect.SetAux(client_ip_);
   Query(connect, TVRK_Connect, preset);
@@ -54,7 +54,7 @@ void RFTPSComInterp::Admit() {
   if (state_ == SessionState::kResolvingName) state_ = SessionState::kNotLoggedIn;
   AccountQuery access;
   access.SetAux(client_ip_, host_name_known_ ? std::string_view(host_name_) : std::string_view());
-  Query(access, TVRK_IPAccess, Server().security_off ? 1 : 0);
+  Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result == 0) {
     RequestDestruction();
     LogSession(LOG_SECURITY, FormatString(2001, client_ip_));
@@ -87,7 +87,7 @@ void RFTPSComInterp::Admit() {
 
 bool RFTPSComInterp::CheckUserLimit() {
   SessionRegistry& registry = SessionRegistry::Get();
-  const int32_t preset = Server().security_off ? 1 : 0;
+  const int32_t preset = SecurityPreset();
   bool refused = false;
   std::string which;
   int limit = Server().max_users;
@@ -101,18 +101,17 @@ bool RFTPSComInterp::CheckUserLimit() {
     Query(max, TVRK_MaxUsers, preset);
     if (max.Result != 0 && max.Aux[0] != '\0') {
       int per_account = std::atoi(max.Aux);
-      int count = registry.CountSessions(user_name_, max.HostIp != 0 ? host_ip_ : 0);
+      int count = registry.CountSessions(login_.user_name(), max.HostIp != 0 ? host_ip_ : 0);
       if (per_account == 0 || (per_account > 0 && count > per_account)) {
         refused = true;
-        which = user_name_;
+        which = login_.user_name();
       }
     }
   }
   if (!refused) return true;
   LogSession(LOG_SYSTEM, FormatString(2025, number_, which));
   hooks_.Raise(5);
-  user_name_.clear();
-  hooks_.SetUser("");
+  ForgetUser();
   Reply(3000);
   CloseSession();
   return false;

@@ -60,7 +60,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
   if (line.empty()) return;
   if (session_logging_) {
     std::string shown(line.substr(0, 159));
-    if (!anonymous_ && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
+    if (!login_.anonymous() && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
       shown = shown.substr(0, 4) + " xxxxx";
     LogMessage(LOG_COMMAND, SessionText(number_, shown));
   }
@@ -74,7 +74,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
       (this->*CommandTable::Find(CommandTable::LoggedIn(), line)->handler)(line);
       return;
     }
-    restart_offset_ = 0;
+    transfer_.set_restart_offset(0);
   }
   if (const CommandEntry* e = CommandTable::Find(CommandTable::AnyState(), line)) {
     (this->*e->handler)(line);
@@ -110,27 +110,28 @@ void RFTPSComInterp::CmdUnknown(std::string_view line) {
 }
 
 void RFTPSComInterp::SendReply(const std::string& line) {
-  if (replies_.size() >= kReplyQueueLimit) return;
+  if (replies_.size() >= ReplyQueue::kLimit) return;
   LogSession(LOG_REPLY, SessionText(number_, line));
-  replies_.push_back(line);
+  replies_.Push(line);
   FlushReplies();
 }
 
 void RFTPSComInterp::FlushReplies() {
-  if (replies_.empty()) {
-    if (state_ == SessionState::kClosing && data_state_ == DataState::kDataIdle)
-      control_->DisconnectHost(2);
-    return;
+  switch (replies_.SendNext(*control_)) {
+    case ReplyQueue::SendResult::kEmpty:
+      if (state_ == SessionState::kClosing && channel_.state() == DataState::kDataIdle)
+        control_->DisconnectHost(2);
+      break;
+    case ReplyQueue::SendResult::kFailed:
+      RequestDestruction();
+      break;
+    default:
+      break;
   }
-  int rc = control_->SendLine(replies_.front().c_str());
-  if (rc == WS_OK || rc == WS_More)
-    replies_.pop_front();
-  else if (rc != WS_Busy)
-    RequestDestruction();
 }
 
 void RFTPSComInterp::EndTransferAsFailed(bool quiet) {
-  switch (data_state_) {
+  switch (channel_.state()) {
     case DataState::kSendingFile:
     case DataState::kAwaitSend:
       EndSend(true, true, 1034, quiet);
@@ -151,21 +152,18 @@ void RFTPSComInterp::EndTransferAsFailed(bool quiet) {
 void RFTPSComInterp::CloseSession() {
   EndTransferAsFailed(false);
   state_ = SessionState::kClosing;
-  data_state_ = DataState::kDataIdle;
+  channel_.set_state(DataState::kDataIdle);
   control_->DisconnectHost(10);
   FlushReplies();
 }
 
 void RFTPSComInterp::ProgressTick() {
-  if (replies_.size() > kReplyQueueTrim)
-    replies_.erase(replies_.begin(), replies_.begin() + static_cast<std::ptrdiff_t>(
-                                                            replies_.size() - kReplyQueueTrim));
-  bool file = data_state_ == DataState::kSendingFile || data_state_ == DataState::kReceivingFile;
-  if (!file && data_state_ != DataState::kSendingList) return;
+  replies_.TrimToNewest();
+  bool file = channel_.moving_file();
+  if (!file && channel_.state() != DataState::kSendingList) return;
   if (!(Server().block_anti_timeout && !file)) control_->ResetTimeOut();
-  if (transfer_progress_ && transfer_bytes_ != progress_last_bytes_)
-    Reply(1174, static_cast<unsigned long>(transfer_bytes_));
-  progress_last_bytes_ = transfer_bytes_;
+  if (transfer_.TakeProgress() && transfer_.progress_replies())
+    Reply(1174, static_cast<unsigned long>(transfer_.bytes()));
 }
 
 void RFTPSComInterp::RunPendingAction(PendingAction action) {

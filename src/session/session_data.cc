@@ -4,123 +4,64 @@
 
 #include "config/global_settings.h"
 #include "log/log_message.h"
+#include "platform/files/file_info.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
-#include "server/session_registry.h"
 #include "session/rftps_com_interp.h"
+#include "session/socket_options.h"
 
 namespace tovrik {
 
-std::unique_ptr<RWinSocket> RFTPSComInterp::NewDataSocket() const {
-  auto socket = std::make_unique<RWinSocket>(main_window_, RFTPSManager::kMsgSessionSocket,
-                                             RWinSocket::kKindTcp, 0);
-  SessionRegistry::Get().RegisterSocket(socket->id(), const_cast<RFTPSComInterp*>(this));
-  return socket;
-}
-
-void RFTPSComInterp::DropSocket(std::unique_ptr<RWinSocket>& socket) {
-  if (!socket) return;
-  SessionRegistry::Get().UnregisterSocket(socket->id());
-  socket.reset();
-}
-
 void RFTPSComInterp::CmdPort(std::string_view line) {
-  int h[4], p[2];
-  std::string text(line);
-  int n =
-      std::sscanf(text.c_str(), "%*5s %d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &p[0], &p[1]);
-  bool valid = n == 6;
-  for (int v : {h[0], h[1], h[2], h[3], p[0], p[1]})
-    if (valid && (v < 0 || v > 255)) valid = false;
-  if (!valid) {
-    Reply(1016);
-    return;
+  switch (
+      channel_.SetActiveTarget(line, client_ip_, ProcessGlobalSettings().block_ftp_bounce_attack)) {
+    case DataChannel::PortResult::kSyntax:
+      return Reply(1016);
+    case DataChannel::PortResult::kBounce:
+      return Reply(1165);
+    case DataChannel::PortResult::kOk:
+      return Reply(1017);
   }
-  DropSocket(passive_);
-  passive_mode_ = false;
-  uint16_t old_port = data_port_;
-  data_port_ = static_cast<uint16_t>(p[0] * 256 + p[1]);
-  char address[16];
-  std::snprintf(address, sizeof address, "%d.%d.%d.%d", h[0], h[1], h[2], h[3]);
-  data_address_ = address;
-  if (ProcessGlobalSettings().block_ftp_bounce_attack && data_address_ != client_ip_) {
-    data_address_ = client_ip_;
-    data_port_ = old_port;
-    Reply(1165);
-    return;
-  }
-  Reply(1017);
 }
 
 void RFTPSComInterp::CmdPasv(std::string_view) {
-  passive_mode_ = false;
+  channel_.set_passive_mode(false);
   std::string local = control_->GetLocalIP();
   std::string announced = local;
   if (RFTPSManager* server = RFTPSManager::Instance())
     for (const RIPHomeStr& home : server->ip_homes())
       if (home.address_value == host_ip_ && !home.alt_address.empty()) announced = home.alt_address;
   int a[4];
-  if (std::sscanf(announced.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4) {
-    Reply(1002, "PASV");
-    return;
-  }
-  if (passive_) OnDataClosed(WS_Error);
-  passive_ = NewDataSocket();
-  if (passive_->Listen(0, false, local.c_str()) != WS_OK) {
-    DropSocket(passive_);
-    Reply(1002, "PASV");
-    return;
-  }
-  uint16_t port = passive_->GetLocalPort();
+  if (std::sscanf(announced.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4)
+    return Reply(1002, "PASV");
+  if (channel_.listening()) OnDataClosed(WS_Error);
+  uint16_t port = channel_.OpenPassive(local);
+  if (port == 0) return Reply(1002, "PASV");
   Reply(1018, a[0], a[1], a[2], a[3], port / 256, port % 256);
-  passive_mode_ = true;
-}
-
-// A data connection that never comes gives up after the packet time-out: a
-// passive socket stops listening (its accept notification fails the
-// transfer), an active connect times out.
-void RFTPSComInterp::ArmDataConnectTimeout() {
-  const int seconds = Server().packet_timeout;
-  if (passive_mode_ && passive_) {
-    passive_->SetTimeOut(seconds, 0, 0, 0, 0, true);
-    passive_->ResetTimeOut();
-  } else if (data_) {
-    data_->SetTimeOut(0, seconds, 0, 0, 0, true);
-  }
 }
 
 int RFTPSComInterp::OpenActiveData() {
-  DropSocket(data_);
-  data_ = NewDataSocket();
-  data_->SetLocalSpeedLimit(speed_limit_);
-  std::string local = control_->GetLocalIP();
-  int rc = data_->CallHost(data_address_.c_str(), data_port_, local_data_port_, local.c_str());
-  if (rc == WS_PortUsed || rc == WS_NoListen || rc == WS_Error) {
-    // The fixed source port may be refused (below 1024 without the
-    // privilege, or still in use): any source port will do.
+  bool used_any_port = false;
+  int rc = channel_.OpenActive(control_->GetLocalIP(), &used_any_port);
+  if (used_any_port) {
     char text[128];
     std::snprintf(text, sizeof text,
                   "(%06u) Source port %u refused for the data connection, using any port", number_,
-                  static_cast<unsigned>(local_data_port_));
+                  static_cast<unsigned>(channel_.source_port()));
     LogSession(LOG_DIRTY, text);
-    DropSocket(data_);
-    data_ = NewDataSocket();
-    data_->SetLocalSpeedLimit(speed_limit_);
-    rc = data_->CallHost(data_address_.c_str(), data_port_, 0, local.c_str());
   }
-  if (rc != WS_OK) DropSocket(data_);
   return rc;
 }
 
 void RFTPSComInterp::OnDataSocket(int operation, int status) {
   switch (operation) {
     case WS_OP_RECEIVE:
-      if (data_state_ == DataState::kReceivingFile) OnUploadBlockReceived(status);
+      if (channel_.state() == DataState::kReceivingFile) OnUploadBlockReceived(status);
       break;
     case WS_OP_SEND:
-      if (data_state_ == DataState::kSendingFile)
+      if (channel_.state() == DataState::kSendingFile)
         OnDownloadBlockSent(status);
-      else if (data_state_ == DataState::kSendingList)
+      else if (channel_.state() == DataState::kSendingList)
         OnListingLineSent(status);
       break;
     case WS_OP_CONNECT:
@@ -135,47 +76,33 @@ void RFTPSComInterp::OnDataSocket(int operation, int status) {
 }
 
 void RFTPSComInterp::OnDataConnected(int status) {
-  if (data_state_ != DataState::kAwaitSend && data_state_ != DataState::kAwaitReceive &&
-      data_state_ != DataState::kAwaitList)
-    return;
-  if (passive_mode_) {
-    DropSocket(data_);
-    data_ = NewDataSocket();
-    if (status == WS_OK) status = data_->AcceptHost(*passive_);
-    if (status == WS_NoCaller) {
-      DropSocket(data_);
+  if (!channel_.awaiting()) return;
+  if (channel_.passive_mode()) {
+    if (!channel_.AcceptPassive(&status, client_ip_,
+                                ProcessGlobalSettings().block_ftp_bounce_attack))
       return;
-    }
-    // Bounce protection also guards passive mode: only the control
-    // connection's client may connect.
-    if (status == WS_OK && ProcessGlobalSettings().block_ftp_bounce_attack &&
-        data_->GetPeerIP() != client_ip_) {
-      DropSocket(data_);
-      return;
-    }
-    data_->SetLocalSpeedLimit(speed_limit_);
-    DropSocket(passive_);
-    passive_mode_ = false;
     if (status == WS_OK) SendOpeningReply();
   }
-  if (data_) data_->SetTimeOut(0, 0, Server().packet_timeout, Server().packet_timeout, 0, true);
-  transfer_bytes_ = buffered_ = 0;
-  if (status == WS_OK) ApplySocketOptions(*data_);
-  switch (data_state_) {
+  channel_.ArmTransferTimeouts(Server().packet_timeout);
+  transfer_.ResetCounts();
+  if (status == WS_OK) ApplyServerSocketOptions(*channel_.data());
+  switch (channel_.state()) {
     case DataState::kAwaitSend:
       if (status != WS_OK) return EndSend(true, true, 1033, false);
-      data_state_ = DataState::kSendingFile;
+      channel_.set_state(DataState::kSendingFile);
       OnDownloadBlockSent(WS_OK);
       break;
     case DataState::kAwaitList:
       if (status != WS_OK) return EndSend(true, false, 1036, false);
-      data_state_ = DataState::kSendingList;
-      if (data_->InitSendLine(500) != WS_OK) EndSend(true, false, 1036, false);
+      channel_.set_state(DataState::kSendingList);
+      if (channel_.data()->InitSendLine(Transfer::kListingLineMax) != WS_OK)
+        EndSend(true, false, 1036, false);
       break;
     default:  // kAwaitReceive
       if (status == WS_OK) {
-        data_state_ = DataState::kReceivingFile;
-        status = data_->ReceiveBlock(buffer_.get(), kTransferBufferSize, &buffered_);
+        channel_.set_state(DataState::kReceivingFile);
+        if (transfer_.ReceiveNextBlock(*channel_.data()) != Transfer::Step::kMoved)
+          status = WS_Error;
       }
       if (status != WS_OK) EndUpload(true, 1057, false);
       break;
@@ -183,36 +110,32 @@ void RFTPSComInterp::OnDataConnected(int status) {
 }
 
 void RFTPSComInterp::SendOpeningReply() {
-  const char* mode = ascii_type_ ? "ASCII" : "BINARY";
-  if (data_state_ == DataState::kAwaitReceive) {
-    Reply(1055, mode, TransferFileName());
-  } else if (data_state_ == DataState::kAwaitList) {
+  if (channel_.state() == DataState::kAwaitReceive) {
+    Reply(1055, TransferTypeName(), TransferFileName());
+  } else if (channel_.state() == DataState::kAwaitList) {
     Reply(1041);
   } else {
     platform::FileInfo info;
     int64_t size = 0;
-    if (platform::GetFileInfo(transfer_path_, &info) == platform::FileStatus::kOk)
+    if (platform::GetFileInfo(transfer_.path(), &info) == platform::FileStatus::kOk)
       size = static_cast<int64_t>(info.size);
-    Reply(1031, mode, TransferFileName(), size);
+    Reply(1031, TransferTypeName(), TransferFileName(), size);
   }
 }
 
 void RFTPSComInterp::OnDataClosed(int status) {
-  bool quiet = passive_mode_ &&
-               (data_state_ == DataState::kAwaitSend || data_state_ == DataState::kAwaitReceive ||
-                data_state_ == DataState::kAwaitList);
+  bool quiet = channel_.passive_mode() && channel_.awaiting();
   bool receiving =
-      data_state_ == DataState::kReceivingFile || data_state_ == DataState::kAwaitReceive;
+      channel_.state() == DataState::kReceivingFile || channel_.state() == DataState::kAwaitReceive;
   if (receiving && status == WS_SoftClose)
     EndUpload(false, 1059, quiet);
   else
     EndTransferAsFailed(quiet);
-  DropSocket(data_);
-  DropSocket(passive_);
-  buffer_.reset();
-  CloseTransferFile();
-  passive_mode_ = false;
-  data_state_ = DataState::kDataIdle;
+  channel_.DropAll();
+  transfer_.ReleaseBuffer();
+  transfer_.CloseFile();
+  channel_.set_passive_mode(false);
+  channel_.set_state(DataState::kDataIdle);
   FlushReplies();
 }
 

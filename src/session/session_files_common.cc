@@ -17,7 +17,7 @@ std::string RFTPSComInterp::ResolveArgument(std::string_view argument, bool devi
 bool RFTPSComInterp::MayAccess(uint32_t code, const std::string& physical) const {
   AccountQuery q;
   q.SetAux(physical);
-  Query(q, code, Server().security_off ? 1 : 0);
+  Query(q, code, SecurityPreset());
   return q.Result != 0;
 }
 

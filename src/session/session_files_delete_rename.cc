@@ -55,10 +55,10 @@ void RFTPSComInterp::CmdDele(std::string_view line) {
 void RFTPSComInterp::ContinueDele(const std::string& path) {
   // A named user may delete what the modify right covers even when the file
   // is marked read-only; anonymous users never clear the mark.
-  if (!anonymous_) platform::MakeWritable(path);
-  quota_.Change(FileSize(path));
+  if (!login_.anonymous()) platform::MakeWritable(path);
+  stats_.quota().Change(FileSize(path));
   if (platform::DeleteFile(path) != platform::FileStatus::kOk) {
-    quota_.Undo();
+    stats_.quota().Undo();
     Reply(1080, ClientView(path));
     return;
   }
@@ -117,8 +117,8 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
   // An existing destination is replaced; the same name in another letter
   // case is the source itself and only changes its spelling.
   if (!platform::EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
-    quota_.Change(FileSize(dest));
-    if (platform::DeleteFile(dest) != platform::FileStatus::kOk) quota_.Undo();
+    stats_.quota().Change(FileSize(dest));
+    if (platform::DeleteFile(dest) != platform::FileStatus::kOk) stats_.quota().Undo();
   }
   if (dest != source) {
     // Cached listings keep watches on the directories below the one that

@@ -58,15 +58,15 @@ void RFTPSComInterp::ContinueCwd(const std::string& path) {
     return;
   }
   const GlobalSettings& globals = ProcessGlobalSettings();
-  current_dir_ = ReportedCase(path, globals.lower_case_file_dir);
-  if (message_files_on_ && !SendMessageFile(globals.dir_change_mes_file, 250))
+  login_.set_current_dir(ReportedCase(path, globals.lower_case_file_dir));
+  if (login_.message_files_on() && !SendMessageFile(globals.dir_change_mes_file, 250))
     SendMessageFile(globals.dir_change_mes_file2, 250);
-  RaiseFileEvent(18, current_dir_);
-  Reply(1012, ClientView(current_dir_));
+  RaiseFileEvent(18, login_.current_dir());
+  Reply(1012, ClientView(login_.current_dir()));
 }
 
 void RFTPSComInterp::CmdPwd(std::string_view) {
-  Reply(1092, ClientView(current_dir_));
+  Reply(1092, ClientView(login_.current_dir()));
 }
 
 void RFTPSComInterp::CmdMkd(std::string_view line) {

@@ -80,7 +80,7 @@ void RFTPSComInterp::CmdAllo(std::string_view line) {
     return;
   }
   const char drive =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(current_dir_.at(0))));
+      static_cast<char>(std::toupper(static_cast<unsigned char>(login_.current_dir().at(0))));
   platform::DiskSpace space;
   if (platform::GetDiskSpace(std::string(1, drive) + ":\\", &space) != platform::FileStatus::kOk) {
     Reply(1066);
@@ -102,16 +102,16 @@ void RFTPSComInterp::CmdType(std::string_view line) {
   const std::string upper = UpperCase(line);
   switch (ParameterLetter(upper)) {
     case 'A':
-      ascii_type_ = true;
+      transfer_.set_ascii(true);
       Reply(1019);
       return;
     case 'I':
-      ascii_type_ = false;
+      transfer_.set_ascii(false);
       Reply(1020);
       return;
     case 'L':
       if (IsLocalByteSize8(upper)) {
-        ascii_type_ = false;
+        transfer_.set_ascii(false);
         Reply(1020);
         return;
       }

@@ -15,12 +15,12 @@ constexpr int kCreditLines[] = {1143, 1144, 1143, 1144};
 
 void RFTPSComInterp::CmdStat(std::string_view) {
   for (int id : {1136, 1137, 1138}) SendReply(ExpandSessionVariables(LoadString(id)));
-  if (ratios_.enabled()) {
-    const int type = static_cast<int>(ratios_.type());
+  if (stats_.ratios().enabled()) {
+    const int type = static_cast<int>(stats_.ratios().type());
     SendReply(ExpandSessionVariables(LoadString(kRatioLines[type])));
     SendReply(ExpandSessionVariables(LoadString(kCreditLines[type])));
   }
-  if (quota_.enabled()) {
+  if (stats_.quota().enabled()) {
     SendReply(ExpandSessionVariables(LoadString(1145)));
     SendReply(ExpandSessionVariables(LoadString(1146)));
   }
@@ -29,12 +29,13 @@ void RFTPSComInterp::CmdStat(std::string_view) {
 }
 
 void RFTPSComInterp::SendStatusTransferLine() {
-  if (data_state_ == DataState::kReceivingFile) {
-    Reply(1167, TransferFileName(), static_cast<unsigned long>(transfer_bytes_ + buffered_));
-  } else if (data_state_ == DataState::kSendingFile) {
+  if (channel_.state() == DataState::kReceivingFile) {
+    Reply(1167, TransferFileName(),
+          static_cast<unsigned long>(transfer_.bytes() + transfer_.buffered()));
+  } else if (channel_.state() == DataState::kSendingFile) {
     platform::FileInfo info;
-    if (platform::GetFileInfo(transfer_path_, &info) != platform::FileStatus::kOk) info.size = 0;
-    Reply(1168, TransferFileName(), static_cast<unsigned long>(transfer_bytes_),
+    if (platform::GetFileInfo(transfer_.path(), &info) != platform::FileStatus::kOk) info.size = 0;
+    Reply(1168, TransferFileName(), static_cast<unsigned long>(transfer_.bytes()),
           static_cast<unsigned long>(info.size));
   }
 }

@@ -5,7 +5,8 @@
 namespace tovrik {
 
 PathContext RFTPSComInterp::Paths() const {
-  return MakePathContext(home_dir_, current_dir_, relative_paths_, ProcessGlobalSettings());
+  return MakePathContext(login_.home_dir(), login_.current_dir(), login_.relative_paths(),
+                         ProcessGlobalSettings());
 }
 
 bool RFTPSComInterp::PreCommandHook(int event, PendingAction action, std::string* aux,
@@ -22,7 +23,6 @@ bool RFTPSComInterp::PreCommandHook(int event, PendingAction action, std::string
     state_ = SessionState::kWaitingForHook;
     pending_ = action;
     pending_aux_ = *aux;
-    pending_aux2_ = std::string(aux2);
     return false;
   }
   if (action != PendingAction::kSite) *aux = hooks_.returned_aux();

@@ -52,7 +52,7 @@ void RFTPSComInterp::CmdNlst(std::string_view line) {
 }
 
 void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
-  if (data_state_ != DataState::kDataIdle) return Reply(1038);
+  if (channel_.state() != DataState::kDataIdle) return Reply(1038);
   std::string arg(CommandArgument(line, 4).substr(0, 511));
   for (char& c : arg)
     if (c == '/') c = '\\';
@@ -67,7 +67,7 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   std::string dir = DirectoryOf(path);
   AccountQuery change;
   change.SetAux(dir);
-  Query(change, TVRK_ChangeDir, Server().security_off ? 1 : 0);
+  Query(change, TVRK_ChangeDir, SecurityPreset());
   if (change.Result == 0) return Reply(1039);
   ListingRequest request;
   request.directory = path;
@@ -82,34 +82,34 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   FillListingAccount(&request.account);
   DirCacheHandle handle;
   ListDirectory(request, &handle);
-  listing_queue_.clear();
+  std::deque<std::string>& lines = transfer_.listing_lines();
+  lines.clear();
   std::string text;
-  while (DirCacheNextLine(&handle, &text)) listing_queue_.push_back(text);
-  if (!passive_mode_) {
+  while (DirCacheNextLine(&handle, &text)) lines.push_back(text);
+  if (!channel_.passive_mode()) {
     Reply(1041);
     int rc = OpenActiveData();
     if (rc != WS_OK) {
-      listing_queue_.clear();
+      lines.clear();
       return Reply(rc == WS_NoSocket ? 1042 : 1043);
     }
   }
-  transfer_path_ = dir;
-  data_state_ = DataState::kAwaitList;
-  transfer_bytes_ = buffered_ = 0;
-  transfer_start_ms_ = platform::ProcessClock().MonotonicMs();
-  ArmDataConnectTimeout();
-  if (passive_mode_) OnDataConnected(WS_OK);
+  transfer_.set_path(dir);
+  channel_.set_state(DataState::kAwaitList);
+  transfer_.BeginListing(platform::ProcessClock().MonotonicMs());
+  channel_.ArmConnectTimeout(Server().packet_timeout);
+  if (channel_.passive_mode()) OnDataConnected(WS_OK);
 }
 
 void RFTPSComInterp::FillListingAccount(ListingAccount* account) const {
-  account->query.SetUserName(user_name_);
+  account->query.SetUserName(login_.user_name());
   account->query.HostIp = host_ip_;
   account->query.SessionId = number_;
-  account->query.Result = Server().security_off ? 1 : 0;
+  account->query.Result = SecurityPreset();
   if (!Server().security_off) account->ask = [](AccountQuery& q) { HandleAccountQuery(q); };
-  account->home_dir = home_dir_;
-  account->rel_paths = !Server().security_off && relative_paths_;
-  account->hide_hidden = hide_hidden_;
+  account->home_dir = login_.home_dir();
+  account->rel_paths = !Server().security_off && login_.relative_paths();
+  account->hide_hidden = login_.hide_hidden();
   PathContext ctx = Paths();
   account->resolve_link = [ctx](const std::string& target) {
     std::string physical;

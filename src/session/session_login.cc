@@ -18,14 +18,7 @@
 namespace tovrik {
 
 namespace {
-constexpr size_t kUserNameMax = 39;
-constexpr size_t kRawUserMax = 149;
 constexpr size_t kPasswordMax = 99;
-constexpr int kLoggedInMark = 100;
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // A yes whose first Aux byte is set.
 bool BooleanYes(const AccountQuery& q) {
@@ -40,38 +33,34 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 void RFTPSComInterp::CmdUser(std::string_view line) {
-  if (anonymous_) --Server().counters.anonymous_sessions;
-  raw_user_ = std::string(CommandArgument(line, 4).substr(0, kRawUserMax));
-  std::string name = raw_user_.substr(0, kUserNameMax);
-  user_name_ = UpperCase(name.substr(0, name.find('@')));
-  files_stored_ = files_retrieved_ = 0;
-  if (SameText(user_name_, "FTP")) user_name_ = raw_user_ = "ANONYMOUS";
-  anonymous_ = SameText(user_name_, "anonymous");
-  if (anonymous_) ++Server().counters.anonymous_sessions;
-  hooks_.SetUser(user_name_);
+  if (login_.anonymous()) --Server().counters.anonymous_sessions;
+  login_.GiveUser(CommandArgument(line, 4));
+  stats_.ResetFileCounts();
+  if (login_.anonymous()) ++Server().counters.anonymous_sessions;
+  hooks_.SetUser(login_.user_name());
   if (Server().security_off) {
     state_ = SessionState::kLoggedIn;
     ++Server().counters.logins;
-    return Reply(1097, user_name_);
+    return Reply(1097, login_.user_name());
   }
-  if (anonymous_) {
+  if (login_.anonymous()) {
     AccountQuery home;
     home.SetAux("C:\\");
     Query(home, TVRK_HomeDir, 0);
     if (home.Result == 0) {
-      user_name_.clear();
+      ForgetUser();
       state_ = SessionState::kNotLoggedIn;
       return Reply(1099);
     }
   }
-  if (user_name_.empty()) {
+  if (login_.user_name().empty()) {
     state_ = SessionState::kNotLoggedIn;
     return Reply(1003);
   }
   if (!CheckUserLimit()) return;
-  if (!anonymous_) {
+  if (!login_.anonymous()) {
     AccountQuery empty;
-    empty.SetAux("", raw_user_);
+    empty.SetAux("", login_.raw_user());
     Query(empty, TVRK_Password, 0);
     if (empty.Result != 0) {
       state_ = SessionState::kUserGiven;
@@ -79,13 +68,13 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     }
   }
   state_ = SessionState::kUserGiven;
-  std::string reply = LoadString(anonymous_ ? 1098 : 1004);
-  if (!anonymous_) {
+  std::string reply = LoadString(login_.anonymous() ? 1098 : 1004);
+  if (!login_.anonymous()) {
     AccountQuery challenge;
     Query(challenge, TVRK_PassChallenge, 0);
     if (challenge.Result != 0) reply = std::string(challenge.AuxText());
     if (!reply.empty() && (reply[0] == '4' || reply[0] == '5')) {
-      user_name_.clear();
+      ForgetUser();
       state_ = SessionState::kNotLoggedIn;
     }
   }
@@ -95,42 +84,39 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
 void RFTPSComInterp::CmdPass(std::string_view line) {
   if (state_ != SessionState::kUserGiven) {
     state_ = SessionState::kNotLoggedIn;
-    user_name_.clear();
-    hooks_.SetUser("");
+    ForgetUser();
     return Reply(1005);
   }
   const std::string typed(CommandArgument(line, 4).substr(0, kPasswordMax));
   std::string password = typed;
   if (!password.empty() && password[0] == '-') {
-    message_files_on_ = false;
+    login_.set_message_files_on(false);
     password.erase(0, 1);
   }
-  const int32_t preset = Server().security_off ? 1 : 0;
+  const int32_t preset = SecurityPreset();
   AccountQuery check;
-  check.SetAux(password, raw_user_);
+  check.SetAux(password, login_.raw_user());
   Query(check, TVRK_Password, preset);
-  if (check.Result == 0 && !message_files_on_) {
-    check.SetAux(typed, raw_user_);
+  if (check.Result == 0 && !login_.message_files_on()) {
+    check.SetAux(typed, login_.raw_user());
     Query(check, TVRK_Password, preset);
-    if (check.Result != 0) message_files_on_ = true;
+    if (check.Result != 0) login_.set_message_files_on(true);
   }
-  if (check.Result == 0) return RefuseLogin(anonymous_ ? 1112 : 1006);
+  if (check.Result == 0) return RefuseLogin(login_.anonymous() ? 1112 : 1006);
   if (!CheckLoginAddress() || !CheckLoginsPerAddress()) return;
   AccountQuery home;
   home.SetAux("C:\\");
   Query(home, TVRK_HomeDir, preset);
   if (home.Result == 0) {
     state_ = SessionState::kNotLoggedIn;
-    user_name_.clear();
-    hooks_.SetUser("");
+    ForgetUser();
     return Reply(1096);
   }
   std::string dir = platform::ConfigPathToWindows(std::string(home.AuxText()));
   if (!IsDirectory(dir)) {
-    LogSession(LOG_SECURITY, FormatString(2031, number_, user_name_, dir));
+    LogSession(LOG_SECURITY, FormatString(2031, number_, login_.user_name(), dir));
     state_ = SessionState::kNotLoggedIn;
-    user_name_.clear();
-    hooks_.SetUser("");
+    ForgetUser();
     return Reply(1166);
   }
   CompleteLogin(dir, typed);
@@ -139,27 +125,29 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
 void RFTPSComInterp::RefuseLogin(int reply) {
   state_ = SessionState::kNotLoggedIn;
   Reply(reply);
-  ++wrong_passwords_;
-  int w = wrong_passwords_;
-  if ((w < kLoggedInMark && w >= 3) || (w > kLoggedInMark && w % kLoggedInMark >= 10)) {
+  if (login_.CountWrongPassword()) {
     Reply(1123);
-    LogSession(LOG_SECURITY, FormatString(2042, number_, user_name_));
+    LogSession(LOG_SECURITY, FormatString(2042, number_, login_.user_name()));
     CloseSession();
     hooks_.Raise(6);
   }
-  user_name_.clear();
+  ForgetUser();
+}
+
+void RFTPSComInterp::ForgetUser() {
+  login_.ForgetUser();
   hooks_.SetUser("");
 }
 
 bool RFTPSComInterp::CheckLoginAddress() {
   AccountQuery access;
   access.SetAux(client_ip_, host_name_known_ ? std::string_view(host_name_) : std::string_view());
-  Query(access, TVRK_IPAccess, Server().security_off ? 1 : 0);
+  Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result != 0) return true;
-  LogSession(LOG_SECURITY, FormatString(2053, user_name_, client_ip_));
+  LogSession(LOG_SECURITY, FormatString(2053, login_.user_name(), client_ip_));
   Reply(1149);
   CloseSession();
-  user_name_.clear();
+  login_.ForgetUser();
   hooks_.SetAux(host_name_known_ ? host_name_ : "");
   hooks_.Raise(4);
   hooks_.SetUser("");
@@ -167,7 +155,7 @@ bool RFTPSComInterp::CheckLoginAddress() {
 }
 
 bool RFTPSComInterp::CheckLoginsPerAddress() {
-  const int32_t preset = Server().security_off ? 1 : 0;
+  const int32_t preset = SecurityPreset();
   int limit = -1;
   AccountQuery max;
   Query(max, TVRK_MaxLoginPerIP, preset);
@@ -177,58 +165,52 @@ bool RFTPSComInterp::CheckLoginsPerAddress() {
     Query(one, TVRK_OneLoginPerIP, preset);
     if (BooleanYes(one)) limit = 1;
   }
-  if (limit <= 0 || SessionRegistry::Get().CountFromClient(user_name_, client_ip_) <= limit)
+  if (limit <= 0 || SessionRegistry::Get().CountFromClient(login_.user_name(), client_ip_) <= limit)
     return true;
   if (limit == 1)
     Reply(1148);
   else
     Reply(1177, limit);
   CloseSession();
-  user_name_.clear();
-  hooks_.SetUser("");
+  ForgetUser();
   return false;
 }
 
 void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& typed) {
-  const int32_t preset = Server().security_off ? 1 : 0;
-  home_dir_ = home;
-  if (ProcessGlobalSettings().lower_case_file_dir)
-    for (char& c : home_dir_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  current_dir_ = home_dir_;
+  const int32_t preset = SecurityPreset();
+  login_.EnterHome(home, ProcessGlobalSettings().lower_case_file_dir);
   state_ = SessionState::kLoggedIn;
   ++Server().counters.logins;
-  if (wrong_passwords_ < kLoggedInMark) wrong_passwords_ = kLoggedInMark;
   ApplyIdleTimeout();
-  if (anonymous_)
+  if (login_.anonymous())
     LogSession(LOG_SECURITY, FormatString(2016, number_, UpperCase(typed)));
   else
-    LogSession(LOG_SECURITY, FormatString(2015, number_, user_name_));
-  AccountQuery flag;
-  Query(flag, TVRK_HideHidden, preset);
-  hide_hidden_ = BooleanYes(flag);
-  flag = AccountQuery();
-  Query(flag, TVRK_RelPaths, preset);
-  relative_paths_ = BooleanYes(flag);
+    LogSession(LOG_SECURITY, FormatString(2015, number_, login_.user_name()));
+  AccountQuery hide_hidden;
+  Query(hide_hidden, TVRK_HideHidden, preset);
+  AccountQuery rel_paths;
+  Query(rel_paths, TVRK_RelPaths, preset);
+  login_.set_listing_switches(BooleanYes(hide_hidden), BooleanYes(rel_paths));
   AccountQuery speed;
   Query(speed, TVRK_SpeedLimit, preset);
   long limit = 0;
-  if (speed.Result != 0 && std::sscanf(speed.Aux, "%ld", &limit) == 1) speed_limit_ = limit;
-  control_->SetLocalSpeedLimit(speed_limit_);
-  ratios_.Begin(Identity());
-  quota_.Begin(Identity());
-  hooks_.SetUser(user_name_);
+  if (speed.Result != 0 && std::sscanf(speed.Aux, "%ld", &limit) == 1)
+    channel_.set_speed_limit(limit);
+  control_->SetLocalSpeedLimit(channel_.speed_limit());
+  stats_.BeginAccount(Identity());
+  hooks_.SetUser(login_.user_name());
   AccountQuery message;
   Query(message, TVRK_LoginMesFile, 0);
-  if (message.Result != 0 && message.Aux[0] != '\0' && message_files_on_)
+  if (message.Result != 0 && message.Aux[0] != '\0' && login_.message_files_on())
     SendMessageFile(std::string(message.AuxText()), 230);
   Reply(1007);
-  if (anonymous_) hooks_.SetAux(UpperCase(typed));
+  if (login_.anonymous()) hooks_.SetAux(UpperCase(typed));
   hooks_.Raise(8);
 }
 
 void RFTPSComInterp::ApplyIdleTimeout() {
   AccountQuery q;
-  Query(q, TVRK_TimeOut, Server().security_off ? 1 : 0);
+  Query(q, TVRK_TimeOut, SecurityPreset());
   long minutes = 0;
   int seconds = -1;
   if (q.Result != 0 && std::sscanf(q.Aux, "%ld", &minutes) == 1 && minutes > 0)
@@ -237,18 +219,13 @@ void RFTPSComInterp::ApplyIdleTimeout() {
 }
 
 void RFTPSComInterp::CmdRein(std::string_view) {
-  if (anonymous_) --Server().counters.anonymous_sessions;
-  current_dir_ = home_dir_ = "C:\\";
-  user_name_.clear();
-  raw_user_.clear();
-  anonymous_ = false;
-  ascii_type_ = true;
-  passive_mode_ = false;
-  DropSocket(passive_);
-  data_port_ = control_->GetLocalPort();
-  data_address_ = client_ip_;
+  if (login_.anonymous()) --Server().counters.anonymous_sessions;
+  login_.Reset();
+  transfer_.set_ascii(true);
+  channel_.set_passive_mode(false);
+  channel_.DropPassive();
+  channel_.UseDefaultTarget(client_ip_, control_->GetLocalPort());
   state_ = SessionState::kNotLoggedIn;
-  hide_hidden_ = relative_paths_ = false;
   hooks_.SetUser("");
   Reply(1014);
 }

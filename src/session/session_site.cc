@@ -52,10 +52,10 @@ void RFTPSComInterp::ContinueSite(const std::string& argument) {
 
 void RFTPSComInterp::SiteSet(const std::string& argument) {
   if (StartsWithWord(argument, kProgressOn)) {
-    transfer_progress_ = true;
+    transfer_.set_progress_replies(true);
     Reply(1175);
   } else if (StartsWithWord(argument, kProgressOff)) {
-    transfer_progress_ = false;
+    transfer_.set_progress_replies(false);
     Reply(1176);
   } else {
     Reply(1093);

@@ -36,7 +36,7 @@ void RFTPSComInterp::SiteExec(const std::string& argument) {
   // The program starts in the session's current directory; the server's
   // own working directory stays where it is.
   std::string program_host, work_dir_host;
-  if (!HostPath(program, &program_host) || !HostPath(current_dir_, &work_dir_host)) {
+  if (!HostPath(program, &program_host) || !HostPath(login_.current_dir(), &work_dir_host)) {
     Reply(1116, static_cast<unsigned>(ENOENT));
     return;
   }

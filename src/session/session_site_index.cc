@@ -52,7 +52,7 @@ bool IsDirectoryLike(const ListEntry& e) {
 
 void RFTPSComInterp::SiteIndex(const std::string& argument) {
   const std::string text = IndexSearchText(argument);
-  std::string directory = current_dir_;
+  std::string directory = login_.current_dir();
   std::string mask = "*.*";
   if (!text.empty()) {
     const std::string path = ResolveArgument(text);

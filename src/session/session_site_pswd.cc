@@ -12,7 +12,7 @@ constexpr int kMsgPasswordChanged = 2032;
 }  // namespace
 
 void RFTPSComInterp::SitePswd(const std::string& argument) {
-  if (anonymous_) {
+  if (login_.anonymous()) {
     Reply(1182);
     return;
   }
@@ -21,9 +21,9 @@ void RFTPSComInterp::SitePswd(const std::string& argument) {
     Reply(1156);
     return;
   }
-  const int32_t preset = Server().security_off ? 1 : 0;
+  const int32_t preset = SecurityPreset();
   AccountQuery verify;
-  verify.SetAux(change.old_password, raw_user_);
+  verify.SetAux(change.old_password, login_.raw_user());
   Query(verify, TVRK_VerifyPasswd, preset);
   if (verify.Result == 0) {
     Reply(1158);
@@ -41,7 +41,7 @@ void RFTPSComInterp::SitePswd(const std::string& argument) {
     return;
   }
   Reply(1160);
-  LogSession(LOG_SECURITY, FormatString(kMsgPasswordChanged, number_, user_name_));
+  LogSession(LOG_SECURITY, FormatString(kMsgPasswordChanged, number_, login_.user_name()));
 }
 
 }  // namespace tovrik

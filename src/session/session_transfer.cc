@@ -31,7 +31,7 @@ bool IsExistingFile(const std::string& path, int64_t* size = nullptr) {
 }  // namespace
 
 AccountIdentity RFTPSComInterp::Identity() const {
-  return AccountIdentity{user_name_, host_ip_, number_, Server().security_off};
+  return AccountIdentity{login_.user_name(), host_ip_, number_, Server().security_off};
 }
 
 std::string RFTPSComInterp::ClientView(const std::string& physical) const {
@@ -39,7 +39,7 @@ std::string RFTPSComInterp::ClientView(const std::string& physical) const {
 }
 
 std::string RFTPSComInterp::TransferFileName() const {
-  std::string view = ClientView(transfer_path_);
+  std::string view = ClientView(transfer_.path());
   size_t cut = view.find_last_of('\\');
   if (cut == std::string::npos) cut = view.find_last_of('/');
   return cut == std::string::npos ? view : view.substr(cut + 1);
@@ -51,58 +51,56 @@ void RFTPSComInterp::CmdRest(std::string_view line) {
     Reply(1127);
     return;
   }
-  restart_offset_ = offset < 0 ? 0 : offset;
+  transfer_.set_restart_offset(offset < 0 ? 0 : offset);
   state_ = SessionState::kRestartPending;
-  Reply(1128, static_cast<long>(restart_offset_));
+  Reply(1128, static_cast<long>(transfer_.restart_offset()));
 }
 
 void RFTPSComInterp::CmdRetr(std::string_view line) {
-  if (data_state_ != DataState::kDataIdle) return Reply(1026);
+  if (channel_.state() != DataState::kDataIdle) return Reply(1026);
   std::string arg(CommandArgument(line, 4).substr(0, kPathArgumentMax));
   if (arg.empty()) return Reply(1028);
-  ResolveLinks(arg, Paths(), {.reject_devices = true}, &transfer_path_);
+  ResolveLinks(arg, Paths(), {.reject_devices = true}, transfer_.mutable_path());
   AccountQuery read;
-  read.SetAux(transfer_path_);
-  Query(read, TVRK_ReadFile, Server().security_off ? 1 : 0);
+  read.SetAux(transfer_.path());
+  Query(read, TVRK_ReadFile, SecurityPreset());
   if (read.Result == 0) return Reply(1029);
-  bool device = !transfer_path_.empty() && transfer_path_.back() == ':';
-  if (!device && !IsExistingFile(transfer_path_)) return Reply(1030, ClientView(transfer_path_));
-  ++files_retrieved_;
-  if (!ratios_.MayDownload(transfer_path_)) return Reply(1134);
-  std::string path = transfer_path_;
+  bool device = !transfer_.path().empty() && transfer_.path().back() == ':';
+  if (!device && !IsExistingFile(transfer_.path()))
+    return Reply(1030, ClientView(transfer_.path()));
+  stats_.CountFileRetrieved();
+  if (!stats_.ratios().MayDownload(transfer_.path())) return Reply(1134);
+  std::string path = transfer_.path();
   if (PreCommandHook(100, PendingAction::kRetr, &path)) ContinueRetr(path);
 }
 
 void RFTPSComInterp::ContinueRetr(const std::string& path) {
-  if (!path.empty()) transfer_path_ = path;
-  CloseTransferFile();
-  if (!OpenTransferFile('r')) return Reply(1151, ClientView(transfer_path_));
+  if (!path.empty()) transfer_.set_path(path);
+  transfer_.CloseFile();
+  if (!transfer_.OpenFile('r', ProcessGlobalSettings().open_files_upload_mode))
+    return Reply(1151, ClientView(transfer_.path()));
   int64_t size = 0;
-  if (!IsExistingFile(transfer_path_, &size) || size < 1) size = 0;
-  send_file_size_ = size;
-  if (!passive_mode_) {
-    Reply(1031, ascii_type_ ? "ASCII" : "BINARY", TransferFileName(), static_cast<long>(size));
+  if (!IsExistingFile(transfer_.path(), &size) || size < 1) size = 0;
+  if (!channel_.passive_mode()) {
+    Reply(1031, TransferTypeName(), TransferFileName(), static_cast<long>(size));
     int rc = OpenActiveData();
     if (rc != WS_OK) {
-      CloseTransferFile();
+      transfer_.CloseFile();
       return Reply(rc == WS_NoSocket ? 1032 : 1033);
     }
   }
-  LogSession(LOG_DOWNLOAD, FormatString(2014, number_, FoldCase(transfer_path_)));
+  LogSession(LOG_DOWNLOAD, FormatString(2014, number_, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitSend);
   ++Server().counters.downloads_in_progress;
-  if (passive_mode_) OnDataConnected(WS_OK);
-  hooks_.SetAux(transfer_path_);
+  if (channel_.passive_mode()) OnDataConnected(WS_OK);
+  hooks_.SetAux(transfer_.path());
   hooks_.Raise(11);
 }
 
 void RFTPSComInterp::BeginTransfer(DataState awaiting) {
-  data_state_ = awaiting;
-  buffer_ = std::make_unique<char[]>(kTransferBufferSize);
-  buffered_ = 0;
-  transfer_bytes_ = progress_last_bytes_ = 0;
-  transfer_start_ms_ = platform::ProcessClock().MonotonicMs();
-  ArmDataConnectTimeout();
+  channel_.set_state(awaiting);
+  transfer_.Begin(platform::ProcessClock().MonotonicMs());
+  channel_.ArmConnectTimeout(Server().packet_timeout);
 }
 
 void RFTPSComInterp::CmdStor(std::string_view line) {
@@ -125,68 +123,70 @@ void RFTPSComInterp::ContinueStou(const std::string& path) {
 }
 
 bool RFTPSComInterp::StoreFirstHalf(std::string_view line, PendingAction action) {
-  if (data_state_ != DataState::kDataIdle) return Reply(1050), false;
+  if (channel_.state() != DataState::kDataIdle) return Reply(1050), false;
   std::string arg(CommandArgument(line, 4).substr(0, kPathArgumentMax));
   if (action != PendingAction::kStou && arg.empty()) return Reply(1052), false;
-  if (action == PendingAction::kStou) restart_offset_ = 0;
-  ResolveLinks(arg, Paths(), {.reject_devices = true}, &transfer_path_);
-  if (action == PendingAction::kStou && !ChooseUniqueName(&transfer_path_))
+  if (action == PendingAction::kStou) transfer_.set_restart_offset(0);
+  ResolveLinks(arg, Paths(), {.reject_devices = true}, transfer_.mutable_path());
+  if (action == PendingAction::kStou && !ChooseUniqueName(transfer_.mutable_path()))
     return Reply(1113), false;
   int64_t size = 0;
-  bool exists = IsExistingFile(transfer_path_, &size);
+  bool exists = IsExistingFile(transfer_.path(), &size);
   uint32_t code = TVRK_WriteFile;
-  if (exists && (action == PendingAction::kAppe || restart_offset_ >= size))
-    code = RecentUploads::Get().Contains(ClientNetworkText(client_ip_), transfer_path_)
+  if (exists && (action == PendingAction::kAppe || transfer_.restart_offset() >= size))
+    code = RecentUploads::Get().Contains(ClientNetworkText(client_ip_), transfer_.path())
                ? TVRK_WriteFile
                : TVRK_AppendFile;
   else if (exists)
     code = TVRK_ModifyFile;
   AccountQuery access;
-  access.SetAux(transfer_path_);
-  Query(access, code, Server().security_off ? 1 : 0);
+  access.SetAux(transfer_.path());
+  Query(access, code, SecurityPreset());
   if (access.Result == 0 && code == TVRK_AppendFile) {
-    access.SetAux(transfer_path_);
-    Query(access, TVRK_ModifyFile, Server().security_off ? 1 : 0);
+    access.SetAux(transfer_.path());
+    Query(access, TVRK_ModifyFile, SecurityPreset());
   }
   if (access.Result == 0) return Reply(1053), false;
   int event = action == PendingAction::kStor ? 101 : action == PendingAction::kAppe ? 102 : 103;
-  std::string path = transfer_path_;
+  std::string path = transfer_.path();
   if (PreCommandHook(event, action, &path)) StoreSecondHalf(path, action);
   return true;
 }
 
 void RFTPSComInterp::StoreSecondHalf(const std::string& path, PendingAction action) {
-  if (!path.empty()) transfer_path_ = path;
-  CloseTransferFile();
+  if (!path.empty()) transfer_.set_path(path);
+  transfer_.CloseFile();
   int64_t existing = 0;
-  bool existed = IsExistingFile(transfer_path_, &existing);
+  bool existed = IsExistingFile(transfer_.path(), &existing);
   if (action == PendingAction::kAppe) {
-    quota_.Change(0);
+    stats_.quota().Change(0);
   } else {
-    if (existed) quota_.Change(existing);
-    if (action == PendingAction::kStor && restart_offset_ > 0) quota_.Change(-restart_offset_);
+    if (existed) stats_.quota().Change(existing);
+    if (action == PendingAction::kStor && transfer_.restart_offset() > 0)
+      stats_.quota().Change(-transfer_.restart_offset());
   }
-  upload_mode_ = action;
-  if (!OpenTransferFile(action == PendingAction::kAppe ? 'a' : 'w')) {
-    quota_.Undo();
+  if (!transfer_.OpenFile(action == PendingAction::kAppe ? 'a' : 'w',
+                          ProcessGlobalSettings().open_files_upload_mode)) {
+    stats_.quota().Undo();
     return Reply(1054, TransferFileName());
   }
-  upload_created_ = file_.created() && restart_used_ == 0 && action != PendingAction::kAppe;
-  if (!passive_mode_) {
-    Reply(1055, ascii_type_ ? "ASCII" : "BINARY", TransferFileName());
+  const bool created =
+      transfer_.file_created() && transfer_.restart_used() == 0 && action != PendingAction::kAppe;
+  if (!channel_.passive_mode()) {
+    Reply(1055, TransferTypeName(), TransferFileName());
     int rc = OpenActiveData();
     if (rc != WS_OK) {
-      CloseTransferFile();
-      if (upload_created_) platform::DeleteFile(transfer_path_);
+      transfer_.CloseFile();
+      if (created) platform::DeleteFile(transfer_.path());
       return Reply(rc == WS_NoSocket ? 1056 : 1057);
     }
   }
-  LogSession(LOG_UPLOAD, FormatString(2013, number_, FoldCase(transfer_path_)));
+  LogSession(LOG_UPLOAD, FormatString(2013, number_, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitReceive);
   ++Server().counters.uploads_in_progress;
-  ++files_stored_;
-  if (passive_mode_) OnDataConnected(WS_OK);
-  hooks_.SetAux(transfer_path_);
+  stats_.CountFileStored();
+  if (channel_.passive_mode()) OnDataConnected(WS_OK);
+  hooks_.SetAux(transfer_.path());
   hooks_.Raise(9);
 }
 

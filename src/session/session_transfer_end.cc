@@ -20,8 +20,8 @@ std::string RFTPSComInterp::TransferFailureText(bool upload, int reply, int* sub
   SockStatus st;
   int last = WS_NotCon;
   bool pending = false;
-  if (data_) {
-    data_->GetSockStatus(&st);
+  if (const RWinSocket* data = channel_.data()) {
+    data->GetSockStatus(&st);
     last = upload ? st.receive_status : st.send_status;
     pending = upload ? st.receiving : st.sending;
   }
@@ -35,95 +35,91 @@ std::string RFTPSComInterp::TransferFailureText(bool upload, int reply, int* sub
 
 void RFTPSComInterp::FillHookTransfer(int64_t elapsed_ms, int64_t bytes) {
   hooks_.SetTransfer(static_cast<int32_t>(elapsed_ms), static_cast<uint64_t>(bytes));
-  hooks_.SetAux(transfer_path_);
-  hooks_.SetAux2(ascii_type_ ? "ASCII" : "BINARY");
+  hooks_.SetAux(transfer_.path());
+  hooks_.SetAux2(TransferTypeName());
 }
 
 void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
   int sub_code = 0;
   std::string reason = failed ? TransferFailureText(true, reply, &sub_code) : "";
-  transfer_bytes_ += buffered_;
-  buffered_ = 0;
-  buffer_.reset();
-  DropSocket(data_);
-  CloseTransferFile();
-  data_state_ = DataState::kDataIdle;
-  int64_t elapsed = platform::ProcessClock().MonotonicMs() - transfer_start_ms_ + 10;
+  transfer_.End();
+  channel_.DropData();
+  transfer_.CloseFile();
+  channel_.set_state(DataState::kDataIdle);
+  int64_t elapsed = transfer_.ElapsedMs(platform::ProcessClock().MonotonicMs());
   bool discard = failed && ProcessGlobalSettings().delete_partial_uploads;
-  if (failed) --files_stored_;
+  if (failed) stats_.UncountFileStored();
   if (discard) {
     platform::FileInfo info;
-    if (platform::GetFileInfo(transfer_path_, &info) == platform::FileStatus::kOk)
-      quota_.Change(static_cast<int64_t>(info.size));
-    platform::DeleteFile(transfer_path_);
+    if (platform::GetFileInfo(transfer_.path(), &info) == platform::FileStatus::kOk)
+      stats_.quota().Change(static_cast<int64_t>(info.size));
+    platform::DeleteFile(transfer_.path());
   }
-  LogSession(LOG_UPLOAD, FormatString(failed ? 2009 : 2010, number_, FoldCase(transfer_path_)) +
-                             TransferRateText(transfer_bytes_, elapsed - 10, reason));
+  LogSession(LOG_UPLOAD, FormatString(failed ? 2009 : 2010, number_, FoldCase(transfer_.path())) +
+                             TransferRateText(transfer_.bytes(), elapsed - 10, reason));
   if (!discard) {
     AccountQuery q;
-    q.SetAux(transfer_path_);
-    Query(q, TVRK_AppendFile, Server().security_off ? 1 : 0);
+    q.SetAux(transfer_.path());
+    Query(q, TVRK_AppendFile, SecurityPreset());
     if (q.Result == 0) {
-      q.SetAux(transfer_path_);
-      Query(q, TVRK_ModifyFile, Server().security_off ? 1 : 0);
+      q.SetAux(transfer_.path());
+      Query(q, TVRK_ModifyFile, SecurityPreset());
     }
     if (q.Result == 0)
-      RecentUploads::Get().Add(ClientNetworkText(client_ip_), transfer_path_,
+      RecentUploads::Get().Add(ClientNetworkText(client_ip_), transfer_.path(),
                                platform::ProcessClock().WallTime());
   }
-  FillHookTransfer(elapsed, transfer_bytes_);
+  FillHookTransfer(elapsed, transfer_.bytes());
   hooks_.Raise(failed ? 13 : 10, sub_code);
-  bytes_stored_ += static_cast<uint64_t>(transfer_bytes_);
-  Server().counters.kb_uploaded += static_cast<double>(transfer_bytes_) / 1024.0;
+  stats_.AddBytesStored(transfer_.bytes());
+  Server().counters.kb_uploaded += static_cast<double>(transfer_.bytes()) / 1024.0;
   if (!discard) {
-    ratios_.Earn(static_cast<uint64_t>(transfer_bytes_));
+    stats_.ratios().Earn(static_cast<uint64_t>(transfer_.bytes()));
     ++Server().counters.files_uploaded;
   }
   --Server().counters.uploads_in_progress;
   if (!quiet) SendClosingReply(reply);
-  transfer_bytes_ = 0;
+  transfer_.ResetCounts();
 }
 
 void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
-  int64_t elapsed = platform::ProcessClock().MonotonicMs() - transfer_start_ms_ + 10;
-  DataState state_at_call = data_state_;
-  transfer_bytes_ += buffered_;
-  buffered_ = 0;
+  int64_t elapsed = transfer_.ElapsedMs(platform::ProcessClock().MonotonicMs());
+  DataState state_at_call = channel_.state();
+  transfer_.End();
   int sub_code = 0;
   std::string reason = failed ? TransferFailureText(false, reply, &sub_code) : "";
-  if (data_state_ == DataState::kSendingList) listing_queue_.clear();
-  buffer_.reset();
-  CloseTransferFile();
+  if (channel_.state() == DataState::kSendingList) transfer_.listing_lines().clear();
+  transfer_.CloseFile();
   if (failed) {
-    DropSocket(data_);
-    data_state_ = DataState::kDataIdle;
+    channel_.DropData();
+    channel_.set_state(DataState::kDataIdle);
     if (file) {
-      ratios_.Refund();
-      --files_retrieved_;
+      stats_.ratios().Refund();
+      stats_.UncountFileRetrieved();
     }
   } else {
-    data_state_ = DataState::kDraining;
-    if (data_) data_->DisconnectHost(0);
+    channel_.set_state(DataState::kDraining);
+    if (channel_.data()) channel_.data()->DisconnectHost(0);
   }
   if (file) {
-    LogSession(LOG_DOWNLOAD, FormatString(failed ? 2011 : 2012, number_, FoldCase(transfer_path_)) +
-                                 TransferRateText(transfer_bytes_, elapsed - 10, reason));
-    FillHookTransfer(elapsed, transfer_bytes_);
+    LogSession(LOG_DOWNLOAD,
+               FormatString(failed ? 2011 : 2012, number_, FoldCase(transfer_.path())) +
+                   TransferRateText(transfer_.bytes(), elapsed - 10, reason));
+    FillHookTransfer(elapsed, transfer_.bytes());
     hooks_.Raise(failed ? 14 : 12, sub_code);
     --Server().counters.downloads_in_progress;
     if (!failed) ++Server().counters.files_downloaded;
   }
-  if (state_at_call == DataState::kSendingFile)
-    bytes_retrieved_ += static_cast<uint64_t>(transfer_bytes_);
-  Server().counters.kb_downloaded += static_cast<double>(transfer_bytes_) / 1024.0;
+  if (state_at_call == DataState::kSendingFile) stats_.AddBytesRetrieved(transfer_.bytes());
+  Server().counters.kb_downloaded += static_cast<double>(transfer_.bytes()) / 1024.0;
   if (!quiet) SendClosingReply(reply);
-  transfer_bytes_ = 0;
+  transfer_.ResetCounts();
 }
 
 void RFTPSComInterp::SendClosingReply(int reply) {
   std::string text = FormatString(reply, TransferFileName());
-  if (message_files_on_) {
-    std::vector<std::string> lines = RatioQuotaLines(ratios_, quota_);
+  if (login_.message_files_on()) {
+    std::vector<std::string> lines = RatioQuotaLines(stats_.ratios(), stats_.quota());
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string line = ExpandSessionVariables(lines[i]);
       if (i == 0 && line.size() >= 4) line = text.substr(0, 3) + "-" + line.substr(4);

@@ -7,19 +7,19 @@
 namespace tovrik {
 
 std::string RFTPSComInterp::CurrentDirectoryView() const {
-  return ClientView(current_dir_);
+  return ClientView(login_.current_dir());
 }
 
 // The ratio and quota objects answer through account queries, which do not
 // change what the session shows; reading them is logically const.
 double RFTPSComInterp::RatioCredit() const {
-  return const_cast<RFTPRatios&>(ratios_).Credit();
+  return const_cast<RFTPRatios&>(stats_.ratios()).Credit();
 }
 int64_t RFTPSComInterp::QuotaUsed() const {
-  return const_cast<RFTPQuota&>(quota_).Used();
+  return const_cast<RFTPQuota&>(stats_.quota()).Used();
 }
 int64_t RFTPSComInterp::QuotaMax() const {
-  return const_cast<RFTPQuota&>(quota_).Max();
+  return const_cast<RFTPQuota&>(stats_.quota()).Max();
 }
 
 std::string RFTPSComInterp::ExpandSessionVariables(std::string_view text) const {

@@ -1,0 +1,111 @@
+// Transfer: the file or listing a session moves over its data connection:
+// the physical path, the open file, the block buffer, the restart offset,
+// the byte counts and the start time the rate and the progress replies are
+// computed from. It moves one block (or one listing line) per call and
+// reports how that went; what a transfer's end means (log line, counters,
+// hook events, closing reply) is the session's business.
+//
+// Invariants: the buffer exists from Begin() until End(); `buffered()` bytes
+// of it are in flight (handed to the socket, or received but not written);
+// `bytes()` counts only what was moved completely.
+//
+// Owned by its session; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "config/global_settings.h"
+#include "platform/files/file.h"
+
+namespace tovrik {
+
+class RWinSocket;
+
+class Transfer {
+ public:
+  static constexpr size_t kBufferSize = 32768;
+  // A listing line is sent at most this long, plus CR LF.
+  static constexpr size_t kListingLineMax = 500;
+
+  enum class Step {
+    kMoved,        // a block or line is on its way; wait for the next event
+    kDone,         // nothing left to send, or the peer closed an upload
+    kFileError,    // the file could not be read or written
+    kSocketError,  // the data connection failed
+  };
+
+  const std::string& path() const { return path_; }
+  std::string* mutable_path() { return &path_; }
+  void set_path(std::string path) { path_ = std::move(path); }
+
+  // REST: where the next RETR or STOR starts.
+  int64_t restart_offset() const { return restart_offset_; }
+  void set_restart_offset(int64_t offset) { restart_offset_ = offset < 0 ? 0 : offset; }
+  // Where the running transfer started (the offset OpenFile used).
+  int64_t restart_used() const { return restart_used_; }
+
+  // Opens path() for reading ('r'), writing ('w', truncated unless
+  // restarted) or appending ('a'), positioned at the restart offset; device
+  // names ("COM1:") open the device. The restart offset is used up either
+  // way. False when the file cannot be opened.
+  bool OpenFile(char mode, UploadOpenMode upload_mode);
+  void CloseFile();
+  bool file_created() const { return file_.created(); }
+
+  // A file transfer starts at `now_ms`: a fresh buffer and zero counts.
+  void Begin(int64_t now_ms);
+  // A listing starts at `now_ms`: zero counts, no buffer.
+  void BeginListing(int64_t now_ms);
+  // The data connection came up: counting starts from zero.
+  void ResetCounts() { bytes_ = buffered_ = 0; }
+  // Counts what is in flight as moved and frees the buffer.
+  void End();
+  // Frees the buffer; what was in flight is not counted.
+  void ReleaseBuffer() {
+    buffered_ = 0;
+    buffer_.reset();
+  }
+  // Milliseconds since Begin, plus the 10 ms the rate texts and hook
+  // records have always added.
+  int64_t ElapsedMs(int64_t now_ms) const { return now_ms - start_ms_ + 10; }
+
+  int64_t bytes() const { return bytes_; }
+  int64_t buffered() const { return buffered_; }
+  // True when bytes moved since the last call (the progress replies).
+  bool TakeProgress();
+  // TYPE: ASCII (the default) or binary; the data moves unchanged either way.
+  bool ascii() const { return ascii_; }
+  void set_ascii(bool ascii) { ascii_ = ascii; }
+  // SITE SET TRANSFERPROGRESS: progress replies during transfers.
+  bool progress_replies() const { return progress_replies_; }
+  void set_progress_replies(bool on) { progress_replies_ = on; }
+
+  // Download: counts the block the socket took and sends the next one.
+  Step SendNextBlock(RWinSocket& data);
+  // Listing: sends the next queued line.
+  Step SendNextListingLine(RWinSocket& data);
+  std::deque<std::string>& listing_lines() { return listing_lines_; }
+  // Upload: asks the socket for the next block.
+  Step ReceiveNextBlock(RWinSocket& data);
+  // Upload: writes the received block; false when the file refused it.
+  bool WriteReceived();
+
+ private:
+  std::string path_;
+  platform::File file_;
+  std::unique_ptr<char[]> buffer_;
+  int64_t buffered_ = 0;
+  int64_t bytes_ = 0;
+  int64_t progress_bytes_ = 0;
+  int64_t start_ms_ = 0;
+  int64_t restart_offset_ = 0;
+  int64_t restart_used_ = 0;
+  bool progress_replies_ = false;
+  bool ascii_ = true;
+  std::deque<std::string> listing_lines_;
+};
+
+}  // namespace tovrik
