@@ -3,6 +3,7 @@
 
 #include "log/log_message.h"
 #include "platform/clock.h"
+#include "platform/time_zone.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
@@ -13,9 +14,8 @@ namespace tovrik {
 
 namespace {
 int LocalHour(time_t t) {
-  struct tm local;
-  localtime_r(&t, &local);
-  return local.tm_hour;
+  platform::CivilTime local;
+  return platform::ToLocalCivil(t, &local) ? local.hour : 0;
 }
 }  // namespace
 
