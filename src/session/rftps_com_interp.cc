@@ -17,26 +17,32 @@ int LocalHour(time_t t) {
   platform::CivilTime local;
   return platform::ToLocalCivil(t, &local) ? local.hour : 0;
 }
+
+ConnectionInfo NewConnectionInfo(const RWinSocket& control) {
+  ConnectionInfo info;
+  info.number = Server().counters.next_session_number++;
+  info.client_ip = control.GetPeerIP();
+  info.local_ip = control.GetLocalIP();
+  platform::ParseDottedAddress(info.local_ip.c_str(), &info.host_ip);
+  info.connect_ms = platform::ProcessClock().MonotonicMs();
+  info.connect_wall_time = platform::ProcessClock().WallTime();
+  return info;
+}
 }  // namespace
 
 RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
                                platform::WindowHandle main_window)
-    : number_(Server().counters.next_session_number++),
+    : connection_(NewConnectionInfo(*control)),
       main_window_(main_window),
       control_(std::move(control)),
-      client_ip_(control_->GetPeerIP()),
-      local_ip_(control_->GetLocalIP()),
       channel_(this, main_window),
-      hooks_(number_, client_ip_, local_ip_) {
+      hooks_(connection_.number, connection_.client_ip, connection_.local_ip) {
   ApplyServerSocketOptions(*control_);
   // Replies go out one short line at a time; waiting for the client's
   // delayed acknowledgement would hold each "226" back by about 40 ms.
   // SocketNoNagle=OFF still leaves the stack's default in place.
   if (Server().socket_options.no_nagle == -1) control_->SetSocketOption(platform::kOptNoDelay, 1);
-  platform::ParseDottedAddress(local_ip_.c_str(), &host_ip_);
-  channel_.UseDefaultTarget(client_ip_, control_->GetLocalPort());
-  connect_time_ = platform::ProcessClock().MonotonicMs();
-  connect_wall_time_ = platform::ProcessClock().WallTime();
+  channel_.UseDefaultTarget(connection_.client_ip, control_->GetLocalPort());
   ServerCounters& c = Server().counters;
   ++c.sessions;
   if (c.start_time <= 0) c.start_time = 315550800;
@@ -51,8 +57,8 @@ RFTPSComInterp::~RFTPSComInterp() {
   // Nobody is left to read a reply; the transfer still ends with its log
   // line, counters, ratio, quota and hook event.
   EndTransferAsFailed(true);
-  int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connect_time_) / 1000;
-  std::string closing = FormatString(2004, number_);
+  int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connection_.connect_ms) / 1000;
+  std::string closing = FormatString(2004, connection_.number);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
       !login_.user_name().empty()) {
     closing +=
@@ -73,8 +79,8 @@ void RFTPSComInterp::Query(AccountQuery& q, uint32_t code, int32_t preset) const
   q.Code = code;
   q.Result = preset;
   q.SetUserName(login_.user_name());
-  q.HostIp = host_ip_;
-  q.SessionId = number_;
+  q.HostIp = connection_.host_ip;
+  q.SessionId = connection_.number;
   HandleAccountQuery(q);
 }
 
@@ -91,7 +97,8 @@ void RFTPSComInterp::RequestDestruction() {
   destruction_requested_ = true;
   platform::EventLoop* loop = platform::EventLoop::Main();
   // Destruction must never be lost: the unbounded queue takes it.
-  if (loop) loop->PostUnbounded(main_window_, RFTPSManager::kMsgDestroySession, number_, 0);
+  if (loop)
+    loop->PostUnbounded(main_window_, RFTPSManager::kMsgDestroySession, connection_.number, 0);
 }
 
 void RFTPSComInterp::OnSessionSocketEvent(uint32_t socket_id, int operation, int status) {
@@ -142,12 +149,12 @@ void RFTPSComInterp::OnControlSocket(int operation, int status) {
 void RFTPSComInterp::OnControlTimeout() {
   Reply(3001);
   CloseSession();
-  LogSession(LOG_SECURITY, FormatString(2008, number_));
+  LogSession(LOG_SECURITY, FormatString(2008, connection_.number));
   hooks_.Raise(7);
 }
 
 void RFTPSComInterp::ResumeAfterHook(uint32_t number) {
-  if (number != number_ || state_ != SessionState::kWaitingForHook) return;
+  if (number != connection_.number || state_ != SessionState::kWaitingForHook) return;
   int verdict = hooks_.RaiseAgain();
   state_ = SessionState::kLoggedIn;
   PendingAction action = pending_;

@@ -24,18 +24,19 @@
 #include "paths/path_context.h"
 #include "platform/event_loop.h"
 #include "server/server_session.h"
+#include "session/connection_info.h"
 #include "session/data_channel.h"
 #include "session/login_state.h"
-#include "session/messages/variable_source.h"
 #include "session/reply_queue.h"
 #include "session/session_statistics.h"
 #include "session/session_types.h"
+#include "session/session_variables.h"
 #include "session/transfer.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
 
-class RFTPSComInterp : public ServerSession, private VariableSource {
+class RFTPSComInterp : public ServerSession {
  public:
   static constexpr int kLineBuffer = 512;
   static constexpr size_t kMaxCommandLength = 341;
@@ -46,17 +47,17 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   ~RFTPSComInterp() override;
 
   // ServerSession.
-  uint32_t number() const override { return number_; }
+  uint32_t number() const override { return connection_.number; }
   const std::string& user_name() const override { return login_.user_name(); }
-  uint32_t local_address() const override { return host_ip_; }
+  uint32_t local_address() const override { return connection_.host_ip; }
   bool anonymous() const override { return login_.anonymous(); }
-  const std::string& client_address() const override { return client_ip_; }
+  const std::string& client_address() const override { return connection_.client_ip; }
   void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) override;
   void ResumeAfterHook(uint32_t number) override;
 
   SessionState state() const { return state_; }
   DataState data_state() const { return channel_.state(); }
-  const std::string& client_ip() const { return client_ip_; }
+  const std::string& client_ip() const { return connection_.client_ip; }
   size_t queued_replies() const { return replies_.size(); }
 
   // Sends one reply line (queued, in order, bounded).
@@ -211,27 +212,8 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   bool SendMessageFile(const std::string& file, int code);
   void SendReplies(const std::vector<std::string>& lines);
 
-  // VariableSource: this session's values for message variables.
-  uint32_t SessionNumber() const override { return number_; }
-  uint32_t HostIp() const override { return host_ip_; }
-  std::string_view UserName() const override { return login_.user_name(); }
-  std::string_view ClientAddress() const override { return client_ip_; }
-  std::string_view ClientHostName() const override {
-    return host_name_known_ ? std::string_view(host_name_) : std::string_view();
-  }
-  int64_t ConnectTime() const override { return connect_wall_time_; }
-  std::string_view CurrentDirectory() const override { return login_.current_dir(); }
-  std::string CurrentDirectoryView() const override;
-  uint32_t FilesStored() const override { return stats_.files_stored(); }
-  uint32_t FilesRetrieved() const override { return stats_.files_retrieved(); }
-  uint64_t BytesStored() const override { return stats_.bytes_stored(); }
-  uint64_t BytesRetrieved() const override { return stats_.bytes_retrieved(); }
-  RatioType RatioKind() const override { return stats_.ratios().type(); }
-  double RatioCredit() const override;
-  uint32_t RatioUp() const override { return stats_.ratios().up(); }
-  uint32_t RatioDown() const override { return stats_.ratios().down(); }
-  int64_t QuotaUsed() const override;
-  int64_t QuotaMax() const override;
+  // The message variables' view of this session.
+  SessionVariables Variables() const { return SessionVariables(connection_, login_, stats_); }
 
   // --- file command helpers (session_files*.cc, session_site*.cc) ---
   // Resolves a command's path argument against this session's directories.
@@ -251,17 +233,9 @@ class RFTPSComInterp : public ServerSession, private VariableSource {
   void SiteExec(const std::string& argument);
   void SiteIndex(const std::string& argument);
 
-  // Identity of the connection.
-  uint32_t number_;
+  ConnectionInfo connection_;
   platform::WindowHandle main_window_;
   std::unique_ptr<RWinSocket> control_;
-  std::string client_ip_;
-  std::string local_ip_;
-  uint32_t host_ip_ = 0;
-  char host_name_[160] = {};
-  bool host_name_known_ = false;
-  int64_t connect_time_ = 0;
-  int64_t connect_wall_time_ = 0;
 
   // The parts the session is made of.
   ReplyQueue replies_;

@@ -18,18 +18,20 @@ constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
 void RFTPSComInterp::StartAdmission() {
   const int32_t preset = SecurityPreset();
   AccountQuery connect;
-  connect.SetAux(client_ip_);
+  connect.SetAux(connection_.client_ip);
   Query(connect, TVRK_Connect, preset);
   AccountQuery log_ip;
-  log_ip.SetAux(client_ip_);
+  log_ip.SetAux(connection_.client_ip);
   Query(log_ip, TVRK_LogClientIP, preset);
   if (log_ip.Result == 0) session_logging_ = false;
-  LogSession(LOG_SECURITY, FormatString(2003, number_, client_ip_, local_ip_));
+  LogSession(LOG_SECURITY,
+             FormatString(2003, connection_.number, connection_.client_ip, connection_.local_ip));
   hooks_.Raise(2);
   if (ProcessIpMaskFlags().resolve_names && !Server().security_off) {
     control_->SetTimeOut(0, 0, 0, 0, kLookupTimeoutSeconds, true);
-    std::snprintf(host_name_, sizeof host_name_, "%s", client_ip_.c_str());
-    if (control_->DNSLookup(host_name_, sizeof host_name_) == WS_OK) {
+    std::snprintf(connection_.host_name, sizeof connection_.host_name, "%s",
+                  connection_.client_ip.c_str());
+    if (control_->DNSLookup(connection_.host_name, sizeof connection_.host_name) == WS_OK) {
       state_ = SessionState::kResolvingName;
       return;
     }
@@ -39,12 +41,13 @@ void RFTPSComInterp::StartAdmission() {
 
 void RFTPSComInterp::OnLookupDone(int status) {
   if (status == WS_OK) {
-    host_name_known_ = true;
-    std::string upper(host_name_);
+    connection_.host_name_known = true;
+    std::string upper(connection_.host_name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (Server().ip_names_logged) LogSession(LOG_IP_NAME, FormatString(2040, number_, upper));
-    if (Server().change_notice) Server().change_notice(5, number_);
-    hooks_.SetAux(host_name_);
+    if (Server().ip_names_logged)
+      LogSession(LOG_IP_NAME, FormatString(2040, connection_.number, upper));
+    if (Server().change_notice) Server().change_notice(5, connection_.number);
+    hooks_.SetAux(connection_.host_name);
     hooks_.Raise(1);
   }
   if (state_ == SessionState::kResolvingName) Admit();
@@ -53,12 +56,12 @@ void RFTPSComInterp::OnLookupDone(int status) {
 void RFTPSComInterp::Admit() {
   if (state_ == SessionState::kResolvingName) state_ = SessionState::kNotLoggedIn;
   AccountQuery access;
-  access.SetAux(client_ip_, host_name_known_ ? std::string_view(host_name_) : std::string_view());
+  access.SetAux(connection_.client_ip, connection_.KnownHostName());
   Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result == 0) {
     RequestDestruction();
-    LogSession(LOG_SECURITY, FormatString(2001, client_ip_));
-    hooks_.SetAux(host_name_known_ ? host_name_ : "");
+    LogSession(LOG_SECURITY, FormatString(2001, connection_.client_ip));
+    hooks_.SetAux(connection_.host_name_known ? connection_.host_name : "");
     hooks_.Raise(4);
     return;
   }
@@ -79,8 +82,9 @@ void RFTPSComInterp::Admit() {
                                                kStartNotification, control_->id());
   }
   if (Server().ip_names_logged && !ProcessIpMaskFlags().resolve_names) {
-    std::snprintf(host_name_, sizeof host_name_, "%s", client_ip_.c_str());
-    control_->DNSLookup(host_name_, sizeof host_name_);
+    std::snprintf(connection_.host_name, sizeof connection_.host_name, "%s",
+                  connection_.client_ip.c_str());
+    control_->DNSLookup(connection_.host_name, sizeof connection_.host_name);
   }
   Arm(kTickMs);
 }
@@ -101,7 +105,8 @@ bool RFTPSComInterp::CheckUserLimit() {
     Query(max, TVRK_MaxUsers, preset);
     if (max.Result != 0 && max.Aux[0] != '\0') {
       int per_account = std::atoi(max.Aux);
-      int count = registry.CountSessions(login_.user_name(), max.HostIp != 0 ? host_ip_ : 0);
+      int count =
+          registry.CountSessions(login_.user_name(), max.HostIp != 0 ? connection_.host_ip : 0);
       if (per_account == 0 || (per_account > 0 && count > per_account)) {
         refused = true;
         which = login_.user_name();
@@ -109,7 +114,7 @@ bool RFTPSComInterp::CheckUserLimit() {
     }
   }
   if (!refused) return true;
-  LogSession(LOG_SYSTEM, FormatString(2025, number_, which));
+  LogSession(LOG_SYSTEM, FormatString(2025, connection_.number, which));
   hooks_.Raise(5);
   ForgetUser();
   Reply(3000);

@@ -62,7 +62,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     std::string shown(line.substr(0, 159));
     if (!login_.anonymous() && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
       shown = shown.substr(0, 4) + " xxxxx";
-    LogMessage(LOG_COMMAND, SessionText(number_, shown));
+    LogMessage(LOG_COMMAND, SessionText(connection_.number, shown));
   }
   if (state_ == SessionState::kClosing) {
     Reply(1015);
@@ -97,7 +97,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     (this->*e->handler)(line);
   else
     CmdUnknown(line);
-  if (Server().change_notice) Server().change_notice(6, number_);
+  if (Server().change_notice) Server().change_notice(6, connection_.number);
 }
 
 void RFTPSComInterp::CmdUnknown(std::string_view line) {
@@ -111,7 +111,7 @@ void RFTPSComInterp::CmdUnknown(std::string_view line) {
 
 void RFTPSComInterp::SendReply(const std::string& line) {
   if (replies_.size() >= ReplyQueue::kLimit) return;
-  LogSession(LOG_REPLY, SessionText(number_, line));
+  LogSession(LOG_REPLY, SessionText(connection_.number, line));
   replies_.Push(line);
   FlushReplies();
 }

@@ -13,8 +13,8 @@
 namespace tovrik {
 
 void RFTPSComInterp::CmdPort(std::string_view line) {
-  switch (
-      channel_.SetActiveTarget(line, client_ip_, ProcessGlobalSettings().block_ftp_bounce_attack)) {
+  switch (channel_.SetActiveTarget(line, connection_.client_ip,
+                                   ProcessGlobalSettings().block_ftp_bounce_attack)) {
     case DataChannel::PortResult::kSyntax:
       return Reply(1016);
     case DataChannel::PortResult::kBounce:
@@ -30,7 +30,8 @@ void RFTPSComInterp::CmdPasv(std::string_view) {
   std::string announced = local;
   if (RFTPSManager* server = RFTPSManager::Instance())
     for (const RIPHomeStr& home : server->ip_homes())
-      if (home.address_value == host_ip_ && !home.alt_address.empty()) announced = home.alt_address;
+      if (home.address_value == connection_.host_ip && !home.alt_address.empty())
+        announced = home.alt_address;
   int a[4];
   if (std::sscanf(announced.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4)
     return Reply(1002, "PASV");
@@ -46,8 +47,8 @@ int RFTPSComInterp::OpenActiveData() {
   if (used_any_port) {
     char text[128];
     std::snprintf(text, sizeof text,
-                  "(%06u) Source port %u refused for the data connection, using any port", number_,
-                  static_cast<unsigned>(channel_.source_port()));
+                  "(%06u) Source port %u refused for the data connection, using any port",
+                  connection_.number, static_cast<unsigned>(channel_.source_port()));
     LogSession(LOG_DIRTY, text);
   }
   return rc;
@@ -78,7 +79,7 @@ void RFTPSComInterp::OnDataSocket(int operation, int status) {
 void RFTPSComInterp::OnDataConnected(int status) {
   if (!channel_.awaiting()) return;
   if (channel_.passive_mode()) {
-    if (!channel_.AcceptPassive(&status, client_ip_,
+    if (!channel_.AcceptPassive(&status, connection_.client_ip,
                                 ProcessGlobalSettings().block_ftp_bounce_attack))
       return;
     if (status == WS_OK) SendOpeningReply();

@@ -103,8 +103,8 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
 
 void RFTPSComInterp::FillListingAccount(ListingAccount* account) const {
   account->query.SetUserName(login_.user_name());
-  account->query.HostIp = host_ip_;
-  account->query.SessionId = number_;
+  account->query.HostIp = connection_.host_ip;
+  account->query.SessionId = connection_.number;
   account->query.Result = SecurityPreset();
   if (!Server().security_off) account->ask = [](AccountQuery& q) { HandleAccountQuery(q); };
   account->home_dir = login_.home_dir();

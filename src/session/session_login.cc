@@ -114,7 +114,7 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
   }
   std::string dir = platform::ConfigPathToWindows(std::string(home.AuxText()));
   if (!IsDirectory(dir)) {
-    LogSession(LOG_SECURITY, FormatString(2031, number_, login_.user_name(), dir));
+    LogSession(LOG_SECURITY, FormatString(2031, connection_.number, login_.user_name(), dir));
     state_ = SessionState::kNotLoggedIn;
     ForgetUser();
     return Reply(1166);
@@ -127,7 +127,7 @@ void RFTPSComInterp::RefuseLogin(int reply) {
   Reply(reply);
   if (login_.CountWrongPassword()) {
     Reply(1123);
-    LogSession(LOG_SECURITY, FormatString(2042, number_, login_.user_name()));
+    LogSession(LOG_SECURITY, FormatString(2042, connection_.number, login_.user_name()));
     CloseSession();
     hooks_.Raise(6);
   }
@@ -141,14 +141,14 @@ void RFTPSComInterp::ForgetUser() {
 
 bool RFTPSComInterp::CheckLoginAddress() {
   AccountQuery access;
-  access.SetAux(client_ip_, host_name_known_ ? std::string_view(host_name_) : std::string_view());
+  access.SetAux(connection_.client_ip, connection_.KnownHostName());
   Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result != 0) return true;
-  LogSession(LOG_SECURITY, FormatString(2053, login_.user_name(), client_ip_));
+  LogSession(LOG_SECURITY, FormatString(2053, login_.user_name(), connection_.client_ip));
   Reply(1149);
   CloseSession();
   login_.ForgetUser();
-  hooks_.SetAux(host_name_known_ ? host_name_ : "");
+  hooks_.SetAux(connection_.host_name_known ? connection_.host_name : "");
   hooks_.Raise(4);
   hooks_.SetUser("");
   return false;
@@ -165,7 +165,8 @@ bool RFTPSComInterp::CheckLoginsPerAddress() {
     Query(one, TVRK_OneLoginPerIP, preset);
     if (BooleanYes(one)) limit = 1;
   }
-  if (limit <= 0 || SessionRegistry::Get().CountFromClient(login_.user_name(), client_ip_) <= limit)
+  if (limit <= 0 ||
+      SessionRegistry::Get().CountFromClient(login_.user_name(), connection_.client_ip) <= limit)
     return true;
   if (limit == 1)
     Reply(1148);
@@ -183,9 +184,9 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   ++Server().counters.logins;
   ApplyIdleTimeout();
   if (login_.anonymous())
-    LogSession(LOG_SECURITY, FormatString(2016, number_, UpperCase(typed)));
+    LogSession(LOG_SECURITY, FormatString(2016, connection_.number, UpperCase(typed)));
   else
-    LogSession(LOG_SECURITY, FormatString(2015, number_, login_.user_name()));
+    LogSession(LOG_SECURITY, FormatString(2015, connection_.number, login_.user_name()));
   AccountQuery hide_hidden;
   Query(hide_hidden, TVRK_HideHidden, preset);
   AccountQuery rel_paths;
@@ -224,7 +225,7 @@ void RFTPSComInterp::CmdRein(std::string_view) {
   transfer_.set_ascii(true);
   channel_.set_passive_mode(false);
   channel_.DropPassive();
-  channel_.UseDefaultTarget(client_ip_, control_->GetLocalPort());
+  channel_.UseDefaultTarget(connection_.client_ip, control_->GetLocalPort());
   state_ = SessionState::kNotLoggedIn;
   hooks_.SetUser("");
   Reply(1014);

@@ -41,7 +41,8 @@ void RFTPSComInterp::SitePswd(const std::string& argument) {
     return;
   }
   Reply(1160);
-  LogSession(LOG_SECURITY, FormatString(kMsgPasswordChanged, number_, login_.user_name()));
+  LogSession(LOG_SECURITY,
+             FormatString(kMsgPasswordChanged, connection_.number, login_.user_name()));
 }
 
 }  // namespace tovrik

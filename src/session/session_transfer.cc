@@ -31,7 +31,8 @@ bool IsExistingFile(const std::string& path, int64_t* size = nullptr) {
 }  // namespace
 
 AccountIdentity RFTPSComInterp::Identity() const {
-  return AccountIdentity{login_.user_name(), host_ip_, number_, Server().security_off};
+  return AccountIdentity{login_.user_name(), connection_.host_ip, connection_.number,
+                         Server().security_off};
 }
 
 std::string RFTPSComInterp::ClientView(const std::string& physical) const {
@@ -89,7 +90,7 @@ void RFTPSComInterp::ContinueRetr(const std::string& path) {
       return Reply(rc == WS_NoSocket ? 1032 : 1033);
     }
   }
-  LogSession(LOG_DOWNLOAD, FormatString(2014, number_, FoldCase(transfer_.path())));
+  LogSession(LOG_DOWNLOAD, FormatString(2014, connection_.number, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitSend);
   ++Server().counters.downloads_in_progress;
   if (channel_.passive_mode()) OnDataConnected(WS_OK);
@@ -134,7 +135,7 @@ bool RFTPSComInterp::StoreFirstHalf(std::string_view line, PendingAction action)
   bool exists = IsExistingFile(transfer_.path(), &size);
   uint32_t code = TVRK_WriteFile;
   if (exists && (action == PendingAction::kAppe || transfer_.restart_offset() >= size))
-    code = RecentUploads::Get().Contains(ClientNetworkText(client_ip_), transfer_.path())
+    code = RecentUploads::Get().Contains(ClientNetworkText(connection_.client_ip), transfer_.path())
                ? TVRK_WriteFile
                : TVRK_AppendFile;
   else if (exists)
@@ -181,7 +182,7 @@ void RFTPSComInterp::StoreSecondHalf(const std::string& path, PendingAction acti
       return Reply(rc == WS_NoSocket ? 1056 : 1057);
     }
   }
-  LogSession(LOG_UPLOAD, FormatString(2013, number_, FoldCase(transfer_.path())));
+  LogSession(LOG_UPLOAD, FormatString(2013, connection_.number, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitReceive);
   ++Server().counters.uploads_in_progress;
   stats_.CountFileStored();

@@ -55,8 +55,9 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       stats_.quota().Change(static_cast<int64_t>(info.size));
     platform::DeleteFile(transfer_.path());
   }
-  LogSession(LOG_UPLOAD, FormatString(failed ? 2009 : 2010, number_, FoldCase(transfer_.path())) +
-                             TransferRateText(transfer_.bytes(), elapsed - 10, reason));
+  LogSession(LOG_UPLOAD,
+             FormatString(failed ? 2009 : 2010, connection_.number, FoldCase(transfer_.path())) +
+                 TransferRateText(transfer_.bytes(), elapsed - 10, reason));
   if (!discard) {
     AccountQuery q;
     q.SetAux(transfer_.path());
@@ -66,7 +67,7 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       Query(q, TVRK_ModifyFile, SecurityPreset());
     }
     if (q.Result == 0)
-      RecentUploads::Get().Add(ClientNetworkText(client_ip_), transfer_.path(),
+      RecentUploads::Get().Add(ClientNetworkText(connection_.client_ip), transfer_.path(),
                                platform::ProcessClock().WallTime());
   }
   FillHookTransfer(elapsed, transfer_.bytes());
@@ -103,7 +104,7 @@ void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
   }
   if (file) {
     LogSession(LOG_DOWNLOAD,
-               FormatString(failed ? 2011 : 2012, number_, FoldCase(transfer_.path())) +
+               FormatString(failed ? 2011 : 2012, connection_.number, FoldCase(transfer_.path())) +
                    TransferRateText(transfer_.bytes(), elapsed - 10, reason));
     FillHookTransfer(elapsed, transfer_.bytes());
     hooks_.Raise(failed ? 14 : 12, sub_code);
