@@ -66,9 +66,19 @@ void SelectedSocket::OnFdReady(uint32_t ep) {
     armed_ |= kFdWrite;
     return;
   }
+  const bool hang_up =
+      (ep & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && !close_posted_ && !(events_ & kFdAccept);
+  // A broken connection's error was just taken from the socket, so a read
+  // running before the close event would see a plain end of the stream and
+  // take a reset for an orderly close: the close event goes first then. An
+  // orderly close comes after the read, which drains what is buffered.
+  if (hang_up && error != NetError::kOk) {
+    close_posted_ = true;
+    Post(kFdClose, error);
+  }
   if (ep & EPOLLIN) Offer((events_ & kFdAccept) ? kFdAccept : kFdRead);
   if (ep & EPOLLOUT) Offer(kFdWrite);
-  if ((ep & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && !close_posted_ && !(events_ & kFdAccept)) {
+  if (hang_up && !close_posted_) {
     close_posted_ = true;
     Post(kFdClose, error);
   }

@@ -58,6 +58,8 @@ DataChannel::PortResult DataChannel::SetActiveTarget(std::string_view line,
 }
 
 uint16_t DataChannel::OpenPassive(const std::string& local_ip) {
+  // A listener still open goes first, so that its ID leaves the registry.
+  Drop(passive_);
   passive_ = NewSocket();
   if (passive_->Listen(0, false, local_ip.c_str()) != WS_OK) {
     Drop(passive_);

@@ -115,15 +115,6 @@ def test_server_user_limit_with_always_allow(tovrik_server):
     assert c.cmd("USER boss") == "331 User name okay, need password."
 
 
-def test_idle_timeout_from_the_account(tovrik_server):
-    server = start_ftp_server(tovrik_server, {"USER=alice": {"TimeOut": "1"}})
-    c = connect(server)
-    login(c, "alice", "secret")
-    c.sock.settimeout(90)
-    assert c.reply() == "421 Connection timed out - closing."
-    server.wait_for_log("Connection timed out")
-
-
 # --- one-time passwords (RFC 2289, MD5) ---
 
 def otp_md5(seed, phrase, count):

@@ -21,6 +21,7 @@
 #include "server/server_state.h"
 #include "server/session_registry.h"
 #include "session/session_factory.h"
+#include "session_socket_test.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
@@ -60,6 +61,7 @@ class AdmissionTest : public ::testing::Test {
   }
   ~AdmissionTest() override {
     server.reset();
+    testing::ClearThroughputWindow();
     RWinSocket::SockLibCleanup();
     platform::SetProcessClock(nullptr);
     Server().online = true;

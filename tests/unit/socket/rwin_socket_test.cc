@@ -173,6 +173,22 @@ TEST_F(Close, ResetWithoutPendingReceiveNotifiesReset) {
   EXPECT_EQ((Notice{WS_OP_CLOSE, WS_Reset, server.id()}), NoticesFor(server).back());
 }
 
+TEST_F(Close, ResetWithPendingReceiveEndsItWithReset) {
+  int peer;
+  RWinSocket& server = AcceptedServer(&peer);
+  char in[64];
+  ASSERT_EQ(WS_OK, server.ReceiveBlock(in, sizeof in));
+  PeerSend(peer, "abc");
+  Pump(5);
+  PeerReset(peer);
+  ASSERT_TRUE(PumpUntil([&] { return !NoticesFor(server, WS_OP_CLOSE).empty(); }));
+  // A reset is no orderly end: the receive and the close both say so.
+  std::vector<Notice> notices = NoticesFor(server);
+  ASSERT_GE(notices.size(), 2u);
+  EXPECT_EQ((Notice{WS_OP_RECEIVE, WS_Reset, server.id()}), notices[notices.size() - 2]);
+  EXPECT_EQ((Notice{WS_OP_CLOSE, WS_Reset, server.id()}), notices.back());
+}
+
 TEST_F(Close, DelayedDisconnectClosesAfterFiveTicks) {
   int peer;
   RWinSocket& server = AcceptedServer(&peer);

@@ -1,0 +1,161 @@
+// Data connections and transfers of a whole session: LIST and RETR over
+// passive and active connections, ABOR during a download, and how a
+// transfer ends when the data connection is closed, reset or never comes.
+#include <cctype>
+#include <string>
+
+#include "session_harness.h"
+
+namespace tovrik::testing {
+namespace {
+
+class SessionTransferTest : public SessionHarness {
+ protected:
+  // Starts the server and logs alice in.
+  ControlClient AliceSession(const IniSections& extra = {}) {
+    StartServer(extra);
+    ControlClient c = Connect();
+    EXPECT_EQ("230 User logged in, proceed.", Login(c, "alice", "secret"));
+    tag_ = LastSessionTag();
+    return c;
+  }
+  // The server's own name of a file of alice, as its log lines show it.
+  std::string LoggedPath(const std::string& name) const {
+    std::string path = "c:" + (root() / "alice" / name).string();
+    for (char& ch : path) ch = ch == '/' ? '\\' : static_cast<char>(std::tolower(ch));
+    return path;
+  }
+  std::string tag_;
+};
+
+class DataModeTest : public SessionTransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DataModeTest, ListingEndsWith226) {
+  ControlClient c = AliceSession();
+  WriteFile("alice/listed.txt", "x");
+  int data = PrepareData(c, GetParam());
+  EXPECT_EQ("150 Opening ASCII mode data connection for /bin/ls.", Command(c, "LIST"));
+  std::string listing = ReadData(TakeData(data, GetParam()));
+  EXPECT_NE(std::string::npos, listing.find(" listed.txt\r\n")) << listing;
+  EXPECT_EQ("226 Transfer complete.", ReadReply(c));
+}
+
+TEST_P(DataModeTest, RetrieveOfASmallFileEndsWith226) {
+  ControlClient c = AliceSession();
+  WriteFile("alice/hello.txt", "hello world");
+  int data = PrepareData(c, GetParam());
+  EXPECT_EQ("150 Opening ASCII mode data connection for hello.txt (11 bytes).",
+            Command(c, "RETR hello.txt"));
+  EXPECT_EQ("hello world", ReadData(TakeData(data, GetParam())));
+  EXPECT_EQ("226 Transfer complete.", ReadReply(c));
+  EXPECT_NE("", AwaitLog(tag_ + " Sent file " + LoggedPath("hello.txt") + " successfully ("));
+  EXPECT_EQ(0, Server().counters.downloads_in_progress);
+}
+
+TEST_P(DataModeTest, StoreKeepsEveryByte) {
+  ControlClient c = AliceSession();
+  std::string content(100000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 + 7);
+  int data = PrepareData(c, GetParam());
+  EXPECT_EQ("200 Type set to I.", Command(c, "TYPE I"));
+  EXPECT_EQ("150 Opening BINARY mode data connection for up.bin.", Command(c, "STOR up.bin"));
+  int fd = TakeData(data, GetParam());
+  ASSERT_TRUE(SendData(fd, content));
+  Close(fd);
+  EXPECT_EQ("226 Transfer complete.", ReadReply(c));
+  EXPECT_TRUE(ReadFile("alice/up.bin") == content);
+  EXPECT_NE("", AwaitLog(tag_ + " Received file " + LoggedPath("up.bin") + " successfully ("));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DataModeTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Passive" : "Active";
+                         });
+
+TEST_F(SessionTransferTest, AborDuringADownloadEndsIt) {
+  // Small socket buffers on both ends: the download stalls at once when the
+  // client stops reading.
+  ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
+  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
+  int fd = OpenPassive(c, 4096);
+  EXPECT_EQ("200 Type set to I.", Command(c, "TYPE I"));
+  EXPECT_EQ("150 Opening BINARY mode data connection for big.bin (1048576 bytes).",
+            Command(c, "RETR big.bin"));
+  char first[1000];
+  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  loop().RunUntilIdle();  // the server fills the buffers and waits
+  EXPECT_EQ("426 Data connection closed, file transfer big.bin aborted.", Command(c, "ABOR"));
+  EXPECT_EQ("226 ABOR command successful.", ReadReply(c));
+  std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("big.bin") + ", aborting");
+  EXPECT_NE(std::string::npos, line.find(", client aborted transfer)")) << line;
+  EXPECT_EQ(0, Server().counters.downloads_in_progress);
+  EXPECT_EQ("200 Command okay.", Command(c, "NOOP"));
+}
+
+TEST_F(SessionTransferTest, AborWithoutATransferOnlyAnswers) {
+  ControlClient c = AliceSession();
+  EXPECT_EQ("226 ABOR command successful.", Command(c, "ABOR"));
+  EXPECT_TRUE(Silent(c));
+}
+
+TEST_F(SessionTransferTest, DataConnectionResetMidUploadFailsIt) {
+  ControlClient c = AliceSession();
+  int fd = OpenPassive(c);
+  EXPECT_EQ("150 Opening ASCII mode data connection for up.bin.", Command(c, "STOR up.bin"));
+  ASSERT_TRUE(SendData(fd, std::string(1000, 'u')));
+  loop().RunUntilIdle();
+  Reset(fd);
+  EXPECT_EQ("426 Data connection closed, receive file up.bin aborted.", ReadReply(c));
+  std::string line =
+      AwaitLog(tag_ + " Error receiving file " + LoggedPath("up.bin") + ", aborting");
+  EXPECT_NE(std::string::npos, line.find(", client closed data connection)")) << line;
+  EXPECT_EQ(0, Server().counters.uploads_in_progress);
+  EXPECT_EQ("200 Command okay.", Command(c, "NOOP"));
+}
+
+TEST_F(SessionTransferTest, DataConnectionResetMidDownloadFailsIt) {
+  ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
+  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
+  int fd = OpenPassive(c, 4096);
+  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (1048576 bytes).",
+            Command(c, "RETR big.bin"));
+  char first[1000];
+  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  Reset(fd);
+  EXPECT_EQ("426 Data connection closed, file transfer big.bin aborted.", ReadReply(c));
+  std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("big.bin") + ", aborting");
+  EXPECT_NE(std::string::npos, line.find(", client closed data connection)")) << line;
+  EXPECT_EQ(0, Server().counters.downloads_in_progress);
+}
+
+TEST_F(SessionTransferTest, PassiveConnectionThatNeverComesTimesOut) {
+  ControlClient c = AliceSession({{"GLOBAL", {{"PacketTimeOut", "5"}}}});
+  WriteFile("alice/w.bin", "wwww");
+  ASSERT_EQ("227 ", Command(c, "PASV").substr(0, 4));
+  Send(c, "RETR w.bin");
+  AdvanceSeconds(3);
+  EXPECT_TRUE(Silent(c)) << "gave up before the packet time-out";
+  AdvanceSeconds(3);
+  EXPECT_EQ("425 Cannot open data connection.", ReadReply(c));
+  std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("w.bin") + ", aborting");
+  EXPECT_NE(std::string::npos, line.find(", unable to open data connection)")) << line;
+  EXPECT_EQ("200 Command okay.", Command(c, "NOOP"));
+}
+
+TEST_F(SessionTransferTest, ControlConnectionClosedDuringADownloadEndsIt) {
+  ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
+  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
+  int fd = OpenPassive(c, 4096);
+  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (1048576 bytes).",
+            Command(c, "RETR big.bin"));
+  char first[1000];
+  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  Close(c.fd);
+  std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("big.bin") + ", aborting");
+  EXPECT_NE(std::string::npos, line.find(", command connection closed)")) << line;
+  EXPECT_TRUE(Until([] { return SessionRegistry::Get().size() == 0; }));
+  EXPECT_EQ(0, Server().counters.downloads_in_progress);
+}
+
+}  // namespace
+}  // namespace tovrik::testing
