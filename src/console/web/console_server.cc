@@ -1,6 +1,7 @@
 #include "console/web/console_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -76,6 +77,12 @@ bool ConsoleServer::Start(std::string* error) {
   http_->set_write_timeout(options_.write_timeout.count());
   http_->set_keep_alive_timeout(options_.keep_alive.count());
   http_->set_keep_alive_max_count(100);
+  // Address reuse only: httplib's default also sets SO_REUSEPORT, which
+  // would let a second process listen on the console's port beside it.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
                               {"Referrer-Policy", "no-referrer"},

@@ -104,7 +104,7 @@ std::vector<std::string> TableCells(std::string_view row) {
   std::string cell;
   for (size_t i = 0; i < row.size(); ++i) {
     if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
-      cell += "\\|";
+      cell += '|';  // also inside code spans, as tables write it
       ++i;
     } else if (row[i] == '|') {
       cells.push_back(std::string(Trim(cell)));

@@ -10,7 +10,9 @@ namespace {
 
 class Echo final : public MessageHandler {
  public:
-  LResult OnMessage(uint32_t, WParam wparam, LParam) override { return static_cast<LResult>(wparam); }
+  LResult OnMessage(uint32_t, WParam wparam, LParam) override {
+    return static_cast<LResult>(wparam);
+  }
 };
 
 TEST(EventLoopSendTest, AnotherThreadGetsTheAnswerFromTheLoopThread) {
