@@ -159,12 +159,21 @@ void ConsoleServer::InstallRoutes() {
       return Server::HandlerResponse::Unhandled;
     res.status = 403;
     res.set_content(R"({"error":"unknown host"})", "application/json");
+    res.set_header("Connection", "close");
     return Server::HandlerResponse::Handled;
+  });
+  // A refusal ("Connection: close") ends its connection once written, so a
+  // client that keeps it open does not hold a thread for the keep-alive time.
+  http_->set_logger([this](const Request& req, const Response& res) {
+    if (res.get_header_value("Connection") == "close" && req.remote_port > 0) {
+      ShutdownConnectionsOnPort(port_, static_cast<uint16_t>(req.remote_port));
+    }
   });
   http_->set_error_handler(Server::HandlerWithResponse([](const Request&, Response& res) {
     if (!res.body.empty()) return Server::HandlerResponse::Unhandled;
     res.set_content(std::string(R"({"error":")") + ErrorText(res.status) + "\"}",
                     "application/json");
+    res.set_header("Connection", "close");
     return Server::HandlerResponse::Handled;
   }));
   auto bind = [this](void (ConsoleServer::*route)(const Request&, Response&)) {

@@ -15,7 +15,8 @@
 // most kMaxBody bytes (413), at most EventStreams::kMaxStreams live event
 // streams (429), at most kMaxLoginAttempts logins checked at once (429),
 // and read, write and keep-alive time-outs so that an idle or slow client
-// gives its thread back.
+// gives its thread back. Every refusal closes its connection once the
+// answer is written.
 //
 // Ownership: created, started and stopped on the main thread by the web
 // console; it does not own the loop, the hub, the streams or the sessions.
@@ -51,12 +52,13 @@ class WorkerPool;
 struct ConsoleServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 2180;  // 0: a port the system chooses
-  // Sixteen threads can be held by event streams; the rest serve requests.
-  size_t threads = EventStreams::kMaxStreams + 8;
+  // Sixteen threads can be held by event streams; as many again serve
+  // requests (one per open connection).
+  size_t threads = 2 * EventStreams::kMaxStreams;
   size_t max_pending = 64;
   std::chrono::seconds read_timeout{5};
   std::chrono::seconds write_timeout{5};
-  std::chrono::seconds keep_alive{5};
+  std::chrono::seconds keep_alive{2};
   std::chrono::milliseconds ping_interval{15000};
   // Holds a failed login's answer back for the given time; the default
   // waits on the server's own clock and gives way when the server stops.

@@ -21,7 +21,7 @@ uint16_t PortOf(const sockaddr_storage& address) {
   return 0;
 }
 
-bool IsConnectionOnPort(int fd, uint16_t port) {
+bool IsConnectionOnPort(int fd, uint16_t port, uint16_t peer_port) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
   sockaddr_storage local{};
@@ -30,12 +30,13 @@ bool IsConnectionOnPort(int fd, uint16_t port) {
   if (PortOf(local) != port) return false;
   sockaddr_storage peer{};
   length = sizeof peer;
-  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+  return peer_port == 0 || PortOf(peer) == peer_port;
 }
 
 }  // namespace
 
-int ShutdownConnectionsOnPort(uint16_t port) {
+int ShutdownConnectionsOnPort(uint16_t port, uint16_t peer_port) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return 0;
   int count = 0;
@@ -44,7 +45,7 @@ int ShutdownConnectionsOnPort(uint16_t port) {
     char* end = nullptr;
     long fd = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    if (IsConnectionOnPort(static_cast<int>(fd), port) &&
+    if (IsConnectionOnPort(static_cast<int>(fd), port, peer_port) &&
         shutdown(static_cast<int>(fd), SHUT_RDWR) == 0) {
       ++count;
     }
