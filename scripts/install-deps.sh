@@ -2,8 +2,8 @@
 # Installs the Debian packages the build (and, with --test, the tests) need.
 # Only what is missing is installed.
 set -euo pipefail
-build_pkgs=(g++ cmake make libcpp-httplib-dev nlohmann-json3-dev)
-test_pkgs=(libgtest-dev libgmock-dev libcrypt-dev libbenchmark-dev python3 python3-pytest curl lftp wget)
+build_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev nlohmann-json3-dev libcrypt-dev)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest curl lftp wget)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()
