@@ -112,6 +112,7 @@ def test_event_stream_shows_a_login_and_ends_with_the_exit(tovrik_server):
     assert stream.wait_for("User ALICE logged in")
     assert stream.wait_for('"users":"1 (0) of 10 Users"')
     ftp.quit()
+    console.wait_for_state(users_pane("0 (0) of 10 Users"))
     server.send_signal(signal.SIGTERM)
     assert stream.wait_for('event: exit\ndata: {"ending":true}')
     assert server.process.wait(timeout=10) == 0
@@ -133,6 +134,19 @@ def test_pending_exit_refuses_new_users_and_ends_with_the_last_one(tovrik_server
     alice.quit()
     assert server.process.wait(timeout=15) == 0
     assert server.log_text().endswith(f" - {GOING_DOWN_TEXT}\n")
+
+
+def test_exit_without_waiting_answers_and_ends_the_server(tovrik_server):
+    server = start_console_server(tovrik_server)
+    console = logged_in_console(server)
+    alice = ftp_login(server)
+    console.wait_for_state(users_pane("1 (0) of 10 Users"))
+    assert console.post("/api/exit", {"ok": True, "wait": False}) == (200, {"exiting": True})
+    assert server.process.wait(timeout=15) == 0
+    # The session is ended after the server says it goes down.
+    assert f" - {GOING_DOWN_TEXT}\n" in server.log_text()
+    with pytest.raises((EOFError, OSError)):
+        alice.voidcmd("NOOP")
 
 
 def test_cancel_clears_the_pending_exit(tovrik_server):

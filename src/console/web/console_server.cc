@@ -120,6 +120,12 @@ void ConsoleServer::Stop() {
   // give them a moment to write it.
   streams_.EndAll(FormatSseEvent("exit", R"({"ending":true})"));
   streams_.WaitUntilAllReleased(std::chrono::milliseconds(500));
+  // Answers the hub gave just before it closed (an exit's "exiting", say)
+  // are still being written; let them go out before the connections end.
+  {
+    std::unique_lock<std::mutex> lock(stop_mutex_);
+    stop_changed_.wait_for(lock, std::chrono::seconds(1), [this] { return in_flight_ == 0; });
+  }
   http_->stop();
   pool_->StopWaiting();
   // Connections idling between requests (or trickling one in) would hold
@@ -150,9 +156,31 @@ void ConsoleServer::PauseAfterFailure(std::chrono::milliseconds pause) {
   stop_changed_.wait_for(lock, pause, [this] { return stopping_; });
 }
 
+namespace {
+// Whether this worker thread counted the request it serves (a request httplib
+// refuses before routing is never counted).
+thread_local bool counted_request = false;
+}  // namespace
+
+void ConsoleServer::RequestStarted() {
+  if (counted_request) return;  // the thread's last request was never written
+  std::lock_guard<std::mutex> lock(stop_mutex_);
+  ++in_flight_;
+  counted_request = true;
+}
+
+void ConsoleServer::RequestWritten() {
+  if (!counted_request) return;
+  counted_request = false;
+  std::lock_guard<std::mutex> lock(stop_mutex_);
+  --in_flight_;
+  stop_changed_.notify_all();
+}
+
 void ConsoleServer::InstallRoutes() {
   using httplib::Server;
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+    RequestStarted();
     // A name that is not the console's own (another site rebound to this
     // address, say) gets nothing.
     if (origins_->IsOwnHost(req.get_header_value("Host")))
@@ -168,6 +196,7 @@ void ConsoleServer::InstallRoutes() {
     if (res.get_header_value("Connection") == "close" && req.remote_port > 0) {
       ShutdownConnectionsOnPort(port_, static_cast<uint16_t>(req.remote_port));
     }
+    RequestWritten();
   });
   http_->set_error_handler(Server::HandlerWithResponse([](const Request&, Response& res) {
     if (!res.body.empty()) return Server::HandlerResponse::Unhandled;

@@ -116,6 +116,11 @@ class ConsoleServer {
   bool FinishLogin(const Request& req, Response& res, bool good);
   void PauseAfterFailure(std::chrono::milliseconds pause);
 
+  // Requests between routing and their answer written, so that Stop lets
+  // the last answers out.
+  void RequestStarted();
+  void RequestWritten();
+
   // The hub's answer, or 503 when it is gone.
   ConsoleAnswer Ask(ConsoleRequest request);
   int64_t NowMs() const;
@@ -135,6 +140,7 @@ class ConsoleServer {
   std::mutex stop_mutex_;
   std::condition_variable stop_changed_;
   bool stopping_ = false;
+  int in_flight_ = 0;
   bool started_ = false;
 };
 
