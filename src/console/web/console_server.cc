@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
-#include "console/web/socket_sweep.h"
+#include "console/web/connection_stream.h"
 #include "console/web/worker_pool.h"
 
 namespace tovrik {
@@ -53,7 +54,52 @@ const char* ErrorText(int status) {
 
 }  // namespace
 
-class ConsoleServer::Http : public httplib::Server {};
+// httplib's server with the console's own handling of a connection: one
+// request per connection (answered with "Connection: close", so no idle
+// connection holds a thread), a deadline for reading the request, and a
+// list of the connections being served, so that Stop can end them all.
+class ConsoleServer::Http : public httplib::Server {
+ public:
+  Http(std::chrono::milliseconds io_timeout, std::chrono::milliseconds request_deadline)
+      : io_timeout_(io_timeout), request_deadline_(request_deadline) {}
+
+  // Shuts every connection down; later ones are closed at once.
+  void EndConnections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    // Each descriptor here is still open: its thread takes it out of the
+    // list before closing it, so no other socket can have its number yet.
+    for (int fd : live_) ::shutdown(fd, SHUT_RDWR);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    bool served = false;
+    bool ending;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending = ending_;
+      if (!ending) live_.insert(sock);
+    }
+    if (!ending) {
+      ConnectionStream stream(sock, io_timeout_,
+                              ConnectionStream::Clock::now() + request_deadline_);
+      bool connection_closed = false;
+      served = process_request(stream, true, connection_closed, nullptr);
+      std::lock_guard<std::mutex> lock(mutex_);
+      live_.erase(sock);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+  }
+
+  const std::chrono::milliseconds io_timeout_;
+  const std::chrono::milliseconds request_deadline_;
+  std::mutex mutex_;
+  std::set<int> live_;
+  bool ending_ = false;
+};
 
 ConsoleServer::ConsoleServer(platform::EventLoop& loop, platform::WindowHandle hub,
                              EventStreams& streams, ConsoleAuth& auth, ConsoleServerOptions options)
@@ -62,7 +108,7 @@ ConsoleServer::ConsoleServer(platform::EventLoop& loop, platform::WindowHandle h
       streams_(streams),
       auth_(auth),
       options_(std::move(options)),
-      http_(std::make_unique<Http>()),
+      http_(std::make_unique<Http>(options_.io_timeout, options_.request_deadline)),
       pool_(std::make_shared<WorkerPool>(options_.threads, options_.max_pending)) {}
 
 ConsoleServer::~ConsoleServer() {
@@ -73,10 +119,6 @@ bool ConsoleServer::Start(std::string* error) {
   std::shared_ptr<WorkerPool> pool = pool_;
   http_->new_task_queue = [pool] { return new PoolQueue(pool); };
   http_->set_payload_max_length(kMaxBody);
-  http_->set_read_timeout(options_.read_timeout.count());
-  http_->set_write_timeout(options_.write_timeout.count());
-  http_->set_keep_alive_timeout(options_.keep_alive.count());
-  http_->set_keep_alive_max_count(100);
   // Address reuse only: httplib's default also sets SO_REUSEPORT, which
   // would let a second process listen on the console's port beside it.
   http_->set_socket_options([](socket_t sock) {
@@ -128,9 +170,9 @@ void ConsoleServer::Stop() {
   }
   http_->stop();
   pool_->StopWaiting();
-  // Connections idling between requests (or trickling one in) would hold
-  // their threads until a time-out; end them now.
-  ShutdownConnectionsOnPort(port_);
+  // A client still sending its request would hold its thread until its
+  // deadline; end every connection now.
+  http_->EndConnections();
   if (listener_.joinable()) listener_.join();
 }
 
@@ -187,22 +229,14 @@ void ConsoleServer::InstallRoutes() {
       return Server::HandlerResponse::Unhandled;
     res.status = 403;
     res.set_content(R"({"error":"unknown host"})", "application/json");
-    res.set_header("Connection", "close");
     return Server::HandlerResponse::Handled;
   });
-  // A refusal ("Connection: close") ends its connection once written, so a
-  // client that keeps it open does not hold a thread for the keep-alive time.
-  http_->set_logger([this](const Request& req, const Response& res) {
-    if (res.get_header_value("Connection") == "close" && req.remote_port > 0) {
-      ShutdownConnectionsOnPort(port_, static_cast<uint16_t>(req.remote_port));
-    }
-    RequestWritten();
-  });
+  // httplib calls its logger once the answer is written.
+  http_->set_logger([this](const Request&, const Response&) { RequestWritten(); });
   http_->set_error_handler(Server::HandlerWithResponse([](const Request&, Response& res) {
     if (!res.body.empty()) return Server::HandlerResponse::Unhandled;
     res.set_content(std::string(R"({"error":")") + ErrorText(res.status) + "\"}",
                     "application/json");
-    res.set_header("Connection", "close");
     return Server::HandlerResponse::Handled;
   }));
   auto bind = [this](void (ConsoleServer::*route)(const Request&, Response&)) {

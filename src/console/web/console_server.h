@@ -11,12 +11,12 @@
 // each behind its own mutex.
 //
 // Limits: a fixed pool of worker threads (one per open connection) with a
-// bounded queue of waiting connections (WorkerPool), request bodies of at
-// most kMaxBody bytes (413), at most EventStreams::kMaxStreams live event
-// streams (429), at most kMaxLoginAttempts logins checked at once (429),
-// and read, write and keep-alive time-outs so that an idle or slow client
-// gives its thread back. Every refusal closes its connection once the
-// answer is written.
+// bounded queue of waiting connections (WorkerPool), one request per
+// connection (no idle keep-alive connection holds a thread), a deadline for
+// reading a request and a time-out for each read and write (a slow client
+// gives its thread back), request bodies of at most kMaxBody bytes (413),
+// at most EventStreams::kMaxStreams live event streams (429) and at most
+// kMaxLoginAttempts logins checked at once (429).
 //
 // Ownership: created, started and stopped on the main thread by the web
 // console; it does not own the loop, the hub, the streams or the sessions.
@@ -56,9 +56,9 @@ struct ConsoleServerOptions {
   // requests (one per open connection).
   size_t threads = 2 * EventStreams::kMaxStreams;
   size_t max_pending = 64;
-  std::chrono::seconds read_timeout{5};
-  std::chrono::seconds write_timeout{5};
-  std::chrono::seconds keep_alive{2};
+  // Each read or write of a connection; and the whole request's reading.
+  std::chrono::milliseconds io_timeout{5000};
+  std::chrono::milliseconds request_deadline{10000};
   std::chrono::milliseconds ping_interval{15000};
   // Holds a failed login's answer back for the given time; the default
   // waits on the server's own clock and gives way when the server stops.

@@ -30,7 +30,6 @@ void SendJson(httplib::Response& res, int status, const std::string& body) {
 
 void SendError(httplib::Response& res, int status, const char* text) {
   SendJson(res, status, json{{"error", text}}.dump());
-  res.set_header("Connection", "close");
 }
 
 void SendAnswer(httplib::Response& res, const ConsoleAnswer& answer) {

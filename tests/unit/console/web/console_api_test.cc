@@ -11,6 +11,10 @@ namespace {
 class ConsoleApiTest : public WebConsoleFixture {
  protected:
   void SetUp() override {
+    if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) ==
+        "StoppingEndsAConnectionInTheMiddleOfItsRequest") {
+      request_deadline = std::chrono::minutes(10);  // only Stop can end it in time
+    }
     Start();
     cookie = Login();
   }
@@ -277,6 +281,27 @@ TEST_F(ConsoleApiTest, StoppingSendsTheExitEventAndAnswersWhatWaits) {
   console->Stop();
   EXPECT_TRUE(stream.WaitUntilFinished(loop));
   EXPECT_NE(std::string::npos, stream.text().find("event: exit\ndata: {\"ending\":true}\n\n"));
+}
+
+TEST_F(ConsoleApiTest, StoppingEndsAConnectionInTheMiddleOfItsRequest) {
+  int slow = SlowClient();
+  console->Stop();
+  EXPECT_EQ(std::string::npos, ReadUntilClosed(slow).find("200 OK"));
+}
+
+class ConsoleSlowClientTest : public WebConsoleFixture {};
+
+// A client that never finishes its request loses the connection at its
+// deadline; meanwhile the others are served.
+TEST_F(ConsoleSlowClientTest, ASlowRequestIsCutOffAtItsDeadline) {
+  request_deadline = std::chrono::milliseconds(500);
+  Start();
+  int slow = SlowClient();
+  std::string cookie = Login();
+  EXPECT_EQ(200, Get("/api/state", Session(cookie))->status);
+  // At most a 400 for the half request, then the connection is gone.
+  std::string answer = ReadUntilClosed(slow);
+  EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 400 ", 0) == 0) << answer;
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // answer comes from the hub on the loop, as in the server.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +64,7 @@ class WebConsoleFixture : public ::testing::Test {
     console = std::make_unique<WebConsole>(window, actions);
     ConsoleServerOptions options;
     options.ping_interval = std::chrono::milliseconds(50);
+    options.request_deadline = request_deadline;
     options.failure_pause = [this](std::chrono::milliseconds pause) {
       std::lock_guard<std::mutex> lock(pause_mutex);
       pauses.push_back(pause.count());
@@ -109,6 +114,29 @@ class WebConsoleFixture : public ::testing::Test {
 
   httplib::Headers Session(const std::string& cookie) { return {{"Cookie", cookie}}; }
 
+  // A connection that sends the start of a request and then nothing.
+  int SlowClient() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(console->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const std::string start = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    EXPECT_EQ(static_cast<ssize_t>(start.size()), ::send(fd, start.data(), start.size(), 0));
+    return fd;
+  }
+  // What the server sent on `fd` until it closed the connection (waits for
+  // that).
+  static std::string ReadUntilClosed(int fd) {
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) text.append(buffer, n);
+    ::close(fd);
+    return text;
+  }
+
   json State(const std::string& cookie) {
     httplib::Result res = Get("/api/state", Session(cookie));
     EXPECT_EQ(200, res->status);
@@ -136,6 +164,7 @@ class WebConsoleFixture : public ::testing::Test {
   RFTPSWindow window{loop};
   RFTPSLogger logger{RFTPSLogger::Options{false}};
   std::unique_ptr<WebConsole> console;
+  std::chrono::milliseconds request_deadline{10000};
   ExitAskingFlags exit_flags;
   int exits = 0;
   std::mutex pause_mutex;
