@@ -6,15 +6,13 @@
 #include "config/version_number.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgConfigCreated = 2017;
-constexpr int kMsgConfigUnavailable = 2000;
 
 bool IsAbsolute(const std::string& path) {
   return !path.empty() && path[0] == '/';
@@ -61,7 +59,7 @@ bool CreateConfigFile(const std::string& path) {
   // that name stays as it is and the file counts as unavailable.
   if (platform::GetHostPathKind(path) != platform::HostPathKind::kMissing) return false;
   if (!platform::CreateEmptyHostFile(path)) return false;
-  LogMessage(LOG_SYSTEM, LoadString(kMsgConfigCreated));
+  LogMessage(LOG_SYSTEM, LoadString(kLogConfigCreated));
   IniFile& file = IniFile::ForPath(path);
   file.WriteString("GLOBAL", "Version", kCurrentVersionText);
   file.WriteString(kDefaultUserSection, "TimeOut", "45");
@@ -111,7 +109,7 @@ ConfigFileState EnsureConfigFile(std::string* config_path) {
   bool created = CreateConfigFile(*config_path);
   if (created && ConfigFileExists(*config_path)) return ConfigFileState::kCreated;
   config_path->clear();
-  LogMessage(LOG_SECURITY, LoadString(kMsgConfigUnavailable));
+  LogMessage(LOG_SECURITY, LoadString(kLogConfigUnavailable));
   return ConfigFileState::kUnavailable;
 }
 

@@ -4,13 +4,12 @@
 #include "config/ini_file.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgGoingDown = 2038;
 
 void RunHook(const std::function<void()>& hook) {
   if (hook) hook();
@@ -39,7 +38,7 @@ void RTovrikApp::Exit() {
 void RTovrikApp::SaveWindowState() {
   // An empty path (no file could be found or created) saves nothing.
   if (ConfigFileExists(config_path_)) Config().Apply(WindowStateEdits(window_->state()));
-  LogMessage(LOG_SYSTEM, LoadString(kMsgGoingDown));
+  LogMessage(LOG_SYSTEM, LoadString(kLogServerGoingDown));
 }
 
 void RTovrikApp::ReleaseLog() {

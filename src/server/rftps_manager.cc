@@ -6,6 +6,7 @@
 #include "config/ini_values.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/spawn.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
@@ -38,7 +39,7 @@ RFTPSManager::~RFTPSManager() {
   listeners_.clear();
   if (g_instance == this) g_instance = nullptr;
   if (platform::EventLoop::Main() && platform::EventLoop::Main()->IsWindow(main_window_)) {
-    LogMessage(LOG_PLAIN, LoadString(2021));
+    LogMessage(LOG_PLAIN, LoadString(kLogServerGoingOffline));
     if (Server().set_title) Server().set_title(0);
   }
 }
@@ -131,11 +132,12 @@ bool RFTPSManager::SetOnline(bool online) {
 void RFTPSManager::ToggleOnline() {
   if (IsListening()) {
     SetOnline(false);
-    LogMessage(LOG_PLAIN, LoadString(2021));
+    LogMessage(LOG_PLAIN, LoadString(kLogServerGoingOffline));
     return;
   }
   SetOnline(true);
-  LogMessage(LOG_PLAIN, LoadString(listeners_.empty() ? 2059 : 2058));
+  LogMessage(LOG_PLAIN,
+             LoadString(listeners_.empty() ? kLogCannotListenOffline : kLogServerOnline));
 }
 
 std::vector<std::string> RFTPSManager::ListenerAddresses() const {

@@ -3,6 +3,7 @@
 
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 
@@ -24,7 +25,7 @@ void RFTPSManager::RefreshListeners() {
   ReconcileListeners();
   pending_.clear();
   if (homes_only_ && ip_homes_.empty()) {
-    LogMessage(LOG_PLAIN, LoadString(2065));
+    LogMessage(LOG_PLAIN, LoadString(kLogNoHomeAddresses));
   } else {
     std::vector<std::string> wanted;
     if (homes_only_)
@@ -84,13 +85,14 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
 
 void RFTPSManager::ReportListenFailure(const std::string& address, int status) {
   if (status == WS_PortUsed && !address.empty())
-    LogMessage(LOG_PLAIN, FormatString(2064, address, static_cast<unsigned>(port_)));
+    LogMessage(LOG_PLAIN,
+               FormatString(kLogAddressPortInUse, address, static_cast<unsigned>(port_)));
   else if (status == WS_PortUsed)
-    LogMessage(LOG_PLAIN, FormatString(2022, static_cast<unsigned>(port_)));
+    LogMessage(LOG_PLAIN, FormatString(kLogPortInUse, static_cast<unsigned>(port_)));
   else if (status == WS_UnknownIP && !address.empty())
-    LogMessage(LOG_PLAIN, FormatString(2068, address));
+    LogMessage(LOG_PLAIN, FormatString(kLogAddressNotLocal, address));
   else
-    LogMessage(LOG_PLAIN, LoadString(2023));
+    LogMessage(LOG_PLAIN, LoadString(kLogNotListeningUnknown));
 }
 
 void RFTPSManager::ReportListeners() {
@@ -98,7 +100,8 @@ void RFTPSManager::ReportListeners() {
     listeners_changed_ = false;
     for (const Listener& l : listeners_) {
       if (!l.address.empty()) {
-        LogMessage(LOG_PLAIN, FormatString(2063, static_cast<unsigned>(port_), l.address));
+        LogMessage(LOG_PLAIN,
+                   FormatString(kLogListeningOn, static_cast<unsigned>(port_), l.address));
         continue;
       }
       std::vector<std::string> addresses;
@@ -110,7 +113,7 @@ void RFTPSManager::ReportListeners() {
       } else {
         list = "?????";
       }
-      LogMessage(LOG_PLAIN, FormatString(2007, list, static_cast<unsigned>(port_)));
+      LogMessage(LOG_PLAIN, FormatString(kLogServerOnlineAt, list, static_cast<unsigned>(port_)));
     }
   }
   SetOnline(Server().online);
@@ -119,9 +122,9 @@ void RFTPSManager::ReportListeners() {
 void RFTPSManager::RebuildListener(size_t index) {
   std::string address = listeners_[index].address;
   if (homes_only_)
-    LogMessage(LOG_SYSTEM, FormatString(2067, address));
+    LogMessage(LOG_SYSTEM, FormatString(kLogListenerAtTrashed, address));
   else
-    LogMessage(LOG_SYSTEM, LoadString(2049));
+    LogMessage(LOG_SYSTEM, LoadString(kLogListenerTrashed));
   listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(index));
   // A trashed listener is rebuilt at once: first as it was, then with
   // address reuse; only when both fail is it given up.
@@ -135,7 +138,8 @@ void RFTPSManager::RebuildListener(size_t index) {
       return;
     }
   }
-  LogMessage(LOG_SYSTEM, FormatString(2066, address, static_cast<unsigned>(port_)));
+  LogMessage(LOG_SYSTEM,
+             FormatString(kLogCannotCreateListener, address, static_cast<unsigned>(port_)));
   SetOnline(Server().online);
 }
 
