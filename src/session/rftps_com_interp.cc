@@ -2,6 +2,7 @@
 #include "session/rftps_com_interp.h"
 
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "server/rftps_manager.h"
@@ -9,6 +10,7 @@
 #include "server/session_registry.h"
 #include "session/recent_uploads.h"
 #include "session/socket_options.h"
+#include "tovrik/hook_event.h"
 
 namespace tovrik {
 
@@ -58,16 +60,16 @@ RFTPSComInterp::~RFTPSComInterp() {
   // line, counters, ratio, quota and hook event.
   EndTransferAsFailed(true);
   int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connection_.connect_ms) / 1000;
-  std::string closing = FormatString(2004, connection_.number);
+  std::string closing = FormatString(kLogClosingConnection, connection_.number);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
       !login_.user_name().empty()) {
     closing +=
-        FormatString(2024, login_.user_name(), static_cast<int>(connected_s / 3600),
+        FormatString(kLogClosingForUser, login_.user_name(), static_cast<int>(connected_s / 3600),
                      static_cast<int>(connected_s / 60 % 60), static_cast<int>(connected_s % 60));
   }
   LogSession(LOG_SECURITY, closing);
   hooks_.record().elapsed_ms = static_cast<int32_t>(connected_s);
-  hooks_.Raise(3);
+  hooks_.Raise(TOVRIK_HOOK_CLOSING);
   AccountQuery q;
   Query(q, TVRK_Close, SecurityPreset());
   if (login_.anonymous()) --Server().counters.anonymous_sessions;
@@ -147,10 +149,10 @@ void RFTPSComInterp::OnControlSocket(int operation, int status) {
 }
 
 void RFTPSComInterp::OnControlTimeout() {
-  Reply(3001);
+  Reply(kCloseTimedOut);
   CloseSession();
-  LogSession(LOG_SECURITY, FormatString(2008, connection_.number));
-  hooks_.Raise(7);
+  LogSession(LOG_SECURITY, FormatString(kLogConnectionTimedOut, connection_.number));
+  hooks_.Raise(TOVRIK_HOOK_TIMED_OUT);
 }
 
 void RFTPSComInterp::ResumeAfterHook(uint32_t number) {

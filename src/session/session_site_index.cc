@@ -10,6 +10,7 @@
 
 #include "listing/match_mask.h"
 #include "listing/visible_entries.h"
+#include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/clock.h"
 #include "session/rftps_com_interp.h"
@@ -61,7 +62,7 @@ void RFTPSComInterp::SiteIndex(const std::string& argument) {
     if (directory.size() == 2 && HasDriveLetter(directory)) directory += '\\';
     mask = cut == std::string::npos ? std::string() : path.substr(cut + 1, kMaskMax);
   }
-  SendReply(LoadString(1152) + mask);
+  SendReply(LoadString(kReplySiteIndexHeader) + mask);
 
   ListingAccount account;
   FillListingAccount(&account);
@@ -78,11 +79,11 @@ void RFTPSComInterp::SiteIndex(const std::string& argument) {
       if (e.is_dot_or_dot_dot()) continue;
       if (e.is_directory()) queue.push_back(e.path + "\\");
       if (IsDirectoryLike(e) || !NameMatches(e.name, mask, lower_mask)) continue;
-      SendReply(LoadString(1153) + ClientView(e.path));
+      SendReply(LoadString(kReplySiteIndexLine) + ClientView(e.path));
       ++walk.reported;
     }
   }
-  Reply(1154, mask);
+  Reply(kReplySiteIndexEnd, mask);
 }
 
 }  // namespace tovrik
