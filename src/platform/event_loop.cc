@@ -77,16 +77,16 @@ bool EventLoop::IsWindow(WindowHandle window) const {
 }
 
 bool EventLoop::Enqueue(Message&& m) {
-  bool was_empty;
-  {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (m.bounded) {
-      if (bounded_count_ >= post_limit_) return false;
-      ++bounded_count_;
-    }
-    was_empty = queue_.empty();
-    queue_.push_back(std::move(m));
+  // The wake happens under the lock: once a sender's message is queued, the
+  // destructor (which takes the lock) may release it and free the loop, so
+  // nothing of the loop may be touched after the lock is let go.
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  if (m.bounded) {
+    if (bounded_count_ >= post_limit_) return false;
+    ++bounded_count_;
   }
+  const bool was_empty = queue_.empty();
+  queue_.push_back(std::move(m));
   if (was_empty && std::this_thread::get_id() != owner_thread_) Wake();
   return true;
 }
