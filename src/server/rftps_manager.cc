@@ -59,7 +59,7 @@ void RFTPSManager::OnTimer() {
 void RFTPSManager::ApplyServerSettings() {
   IniFile& ini = IniFile::ForPath(config_path_);
   const GlobalSettings s = LoadGlobalSettings(ini);
-  port_ = s.port_nr;
+  SetConfiguredPort(s.port_nr);
   homes_only_ = s.listen_to_ip_homes_only;
   SocketOptions& o = Server().socket_options;
   o.inline_oob = s.socket_inline_oob;
@@ -90,7 +90,8 @@ void RFTPSManager::ReadIpHomes() {
 void RFTPSManager::UpdateServerSettings(const std::vector<RIPHomeStr>& homes, bool homes_only,
                                         uint16_t port) {
   IniFile& ini = IniFile::ForPath(config_path_);
-  if (port != port_) {
+  if (port != configured_port_) {
+    configured_port_ = port;
     port_ = port;
     if (port == 21)
       ini.DeleteKey("GLOBAL", "PortNr");
