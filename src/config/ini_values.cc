@@ -22,14 +22,16 @@ bool IsSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Digits after the optional sign; nothing when there is none or the
-// magnitude exceeds `limit`.
-std::optional<uint64_t> ScanMagnitude(std::string_view text, uint64_t limit) {
+// Digits after the optional sign; nothing when there is none. A magnitude
+// beyond `limit` gives nothing, or `limit` itself when `clamp`.
+std::optional<uint64_t> ScanMagnitude(std::string_view text, uint64_t limit, bool clamp = false) {
   uint64_t value = 0;
   size_t i = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (value > limit) return std::nullopt;
+    if (value <= limit) continue;
+    if (!clamp) return std::nullopt;
+    value = limit;
   }
   if (i == 0) return std::nullopt;
   return value;
@@ -38,6 +40,22 @@ std::optional<uint64_t> ScanMagnitude(std::string_view text, uint64_t limit) {
 std::string_view SkipSpace(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   return text;
+}
+
+// A "%d" number; with `clamp` one beyond the range of int32_t counts as the
+// nearest limit, else as nothing.
+std::optional<int32_t> ScanInt32(std::string_view text, bool clamp) {
+  text = SkipSpace(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const uint64_t limit = negative ? uint64_t{INT32_MAX} + 1 : uint64_t{INT32_MAX};
+  std::optional<uint64_t> magnitude = ScanMagnitude(text, limit, clamp);
+  if (!magnitude) return std::nullopt;
+  int64_t value = static_cast<int64_t>(*magnitude);
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 }  // namespace
@@ -63,17 +81,11 @@ int ParseTriState(std::string_view text) {
 }
 
 std::optional<int32_t> ParseInt(std::string_view text) {
-  text = SkipSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  constexpr uint64_t kMaxMagnitude = uint64_t{INT32_MAX} + 1;
-  std::optional<uint64_t> magnitude = ScanMagnitude(text, kMaxMagnitude);
-  if (!magnitude || (!negative && *magnitude > uint64_t{INT32_MAX})) return std::nullopt;
-  int64_t value = static_cast<int64_t>(*magnitude);
-  return static_cast<int32_t>(negative ? -value : value);
+  return ScanInt32(text, false);
+}
+
+std::optional<int32_t> ParseClampedInt(std::string_view text) {
+  return ScanInt32(text, true);
 }
 
 std::optional<uint32_t> ParseUnsigned(std::string_view text) {

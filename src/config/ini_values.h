@@ -44,6 +44,9 @@ int ParseTriState(std::string_view text);
 std::optional<int32_t> ParseInt(std::string_view text);
 // As ParseInt, without a minus sign.
 std::optional<uint32_t> ParseUnsigned(std::string_view text);
+// As ParseInt, but a number beyond the range of int32_t counts as the
+// nearest limit, so an absurdly large value never reads as a small one.
+std::optional<int32_t> ParseClampedInt(std::string_view text);
 
 // Reads `key` of `section` with the default text "TRUE" or "FALSE".
 bool ReadBool(IniFile& file, std::string_view section, std::string_view key, bool def,

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/global_keys.h"
 #include "config/ini_values.h"
 
 namespace tovrik {
@@ -37,7 +38,9 @@ int64_t ParseVersionNumber(std::string_view text) {
 }
 
 int64_t ReadVersionNumber(IniFile& file) {
-  return ParseVersionNumber(file.ReadString("GLOBAL", "Version", kNoVersionText, kValueReadSize));
+  GlobalSettings settings;
+  ReadGlobalKey(file, "Version", &settings);
+  return settings.version_number();
 }
 
 }  // namespace tovrik

@@ -21,9 +21,18 @@ void RFTPSManager::ReconcileListeners() {
   if (listeners_.size() != before) listeners_changed_ = true;
 }
 
+void RFTPSManager::SetConfiguredPort(uint16_t port) {
+  configured_port_ = port;
+  // A chosen number stays while a listener holds it, so that listeners
+  // added later (a new IP home) answer on the same port.
+  if (port != 0 || listeners_.empty()) port_ = port;
+}
+
 void RFTPSManager::RefreshListeners() {
   ReconcileListeners();
   pending_.clear();
+  queued_.clear();
+  if (listeners_.empty()) port_ = configured_port_;
   if (homes_only_ && ip_homes_.empty()) {
     LogMessage(LOG_PLAIN, LoadString(kLogNoHomeAddresses));
   } else {
@@ -35,10 +44,21 @@ void RFTPSManager::RefreshListeners() {
     for (const std::string& address : wanted) {
       bool exists = std::any_of(listeners_.begin(), listeners_.end(),
                                 [&](const Listener& l) { return l.address == address; });
-      if (!exists) StartListener(address);
+      if (!exists) queued_.push_back(address);
     }
+    StartQueuedListeners();
   }
   if (pending_.empty()) ReportListeners();
+}
+
+// While the port is still the system's to choose, listeners open one at a
+// time: the first that binds fixes the number for all the others.
+void RFTPSManager::StartQueuedListeners() {
+  while (!queued_.empty() && (port_ != 0 || pending_.empty())) {
+    std::string address = std::move(queued_.front());
+    queued_.erase(queued_.begin());
+    StartListener(address);
+  }
 }
 
 void RFTPSManager::StartListener(const std::string& address) {
@@ -64,10 +84,13 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
     finished = std::move(*done);
     pending_.erase(done);
   }
-  if (socket)
+  if (socket) {
+    if (port_ == 0) port_ = socket->GetLocalPort();
     listeners_.push_back(Listener{std::move(socket), address});
-  else
+  } else {
     ReportListenFailure(address, status);
+  }
+  StartQueuedListeners();
   if (pending_.empty()) {
     std::stable_sort(listeners_.begin(), listeners_.end(),
                      [this](const Listener& a, const Listener& b) {
