@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "config/ini_text.h"
 #include "log/log_time.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -77,7 +77,7 @@ std::string PeriodText(LogRotation rotation, const tm& start) {
 
 LogRotation ParseLogRotation(std::string_view text) {
   for (const RotationName& r : kRotationNames)
-    if (EqualsIgnoreCase(text, r.name)) return r.rotation;
+    if (EqualsIgnoringCase(text, r.name)) return r.rotation;
   return LogRotation::kNone;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/small_file_write.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -19,7 +20,7 @@ constexpr int kLoggingToScreenOnly = 2018;
 std::vector<std::string> HostAddresses() {
   std::vector<std::string> dotted;
   for (uint32_t address : platform::LocalAddresses())
-    dotted.push_back(platform::FormatDottedAddress(address));
+    dotted.push_back(FormatDottedAddress(address));
   return dotted;
 }
 

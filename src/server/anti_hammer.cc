@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/clock.h"
-#include "server/scan_int.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -30,7 +30,7 @@ std::array<ConfigKeyValue, 4> AntiHammerKeyValues(const AntiHammerSettings& sett
 }
 
 int ReadAntiHammerNumber(std::string_view text, int fallback) {
-  const std::optional<int> value = ScanInt(text);
+  const std::optional<int> value = ParseIntClamped(text);
   return value ? PositiveOr(*value, fallback) : fallback;
 }
 
