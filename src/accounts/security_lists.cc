@@ -1,9 +1,9 @@
 #include "accounts/security_lists.h"
 
 #include "config/global_keys.h"
-#include "config/ini_text.h"
 #include "config/numbered_list.h"
 #include "platform/files/config_path.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

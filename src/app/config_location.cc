@@ -9,6 +9,7 @@
 #include "log/text_ids.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
@@ -67,12 +68,6 @@ bool CreateConfigFile(const std::string& path) {
 }
 
 }  // namespace
-
-std::string JoinHostPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 std::string HostDirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');

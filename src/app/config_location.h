@@ -46,8 +46,6 @@ struct ConfigLocation {
   ConfigFileState state = ConfigFileState::kFound;
 };
 
-// `dir` and `name` joined with one "/".
-std::string JoinHostPath(const std::string& dir, const std::string& name);
 // The directory part of `path` ("/usr/bin/tovrik" -> "/usr/bin"; "/x" -> "/").
 std::string HostDirectoryOf(const std::string& path);
 

@@ -4,8 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "config/ini_text.h"
 #include "config/version_number.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -108,7 +109,7 @@ const T* FieldOf(const GlobalKeyDef& def, const S& s) {
 
 void ParseBoolKey(const GlobalKeyDef& d, std::string_view text, S& s) {
   if (bool* f = FieldOf<bool>(d, s))
-    *f = ParseBool(text, EqualsIgnoreCase(d.read_default, "TRUE"), d.bool_rule);
+    *f = ParseBool(text, EqualsIgnoringCase(d.read_default, "TRUE"), d.bool_rule);
 }
 
 void ParseTriKey(const GlobalKeyDef& d, std::string_view text, S& s) {
@@ -125,7 +126,7 @@ void ParseIntKey(const GlobalKeyDef& d, std::string_view text, S& s) {
 }
 
 void ParseClampedIntKey(const GlobalKeyDef& d, std::string_view text, S& s) {
-  StoreIntKey(d, ParseClampedInt(text), s);
+  StoreIntKey(d, ParseIntClamped(text), s);
 }
 
 void ParsePortKey(const GlobalKeyDef& d, std::string_view text, S& s) {
@@ -318,7 +319,7 @@ std::span<const GlobalKeyDef> GlobalKeyTable() {
 
 const GlobalKeyDef* FindGlobalKey(std::string_view name) {
   for (const GlobalKeyDef& def : Table())
-    if (EqualsIgnoreCase(def.name, name)) return &def;
+    if (EqualsIgnoringCase(def.name, name)) return &def;
   return nullptr;
 }
 

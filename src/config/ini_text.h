@@ -1,19 +1,7 @@
-// Small text helpers shared by the INI layer: blank trimming and ASCII
-// case folding, the rules by which names and words compare in the file.
-// Pure functions; any thread.
+// Blank trimming and ASCII case folding live in util/trim.h and
+// util/ascii_case.h; this include is kept for the session files that still
+// name the INI layer's header.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-namespace tovrik {
-
-// Without leading and trailing blanks and tabs.
-std::string_view TrimBlanks(std::string_view text);
-// ASCII lower case; other bytes unchanged.
-std::string FoldCase(std::string_view text);
-// ASCII upper case (user names, command words).
-std::string UpperCase(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
-}  // namespace tovrik
+#include "util/ascii_case.h"
+#include "util/trim.h"

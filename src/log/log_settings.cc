@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "config/global_keys.h"
-#include "config/ini_text.h"
 #include "config/ini_values.h"
 #include "platform/files/config_path.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/small_file_write.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -16,7 +17,7 @@ namespace {
 std::vector<std::string> HostAddresses() {
   std::vector<std::string> dotted;
   for (uint32_t address : platform::LocalAddresses())
-    dotted.push_back(platform::FormatDottedAddress(address));
+    dotted.push_back(FormatDottedAddress(address));
   return dotted;
 }
 

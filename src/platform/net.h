@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "util/dotted_address.h"
 
 namespace tovrik::platform {
 
@@ -49,9 +52,17 @@ struct Endpoint {
   uint16_t port = 0;
 };
 
-// "a.b.c.d" with four numbers of at most 255 each; false otherwise.
-bool ParseDottedAddress(const char* text, uint32_t* address);
-std::string FormatDottedAddress(uint32_t address);
+// "a.b.c.d" with four numbers of at most 255 and at most three digits each;
+// false otherwise. The socket layer reads addresses with util's
+// ParseDottedAddress; this form is kept for the session files that still
+// call it.
+inline bool ParseDottedAddress(const char* text, uint32_t* address) {
+  if (text == nullptr) return false;
+  const std::optional<uint32_t> value =
+      ::tovrik::ParseDottedAddress(text, OctetDigits::kAtMostThree);
+  if (value) *address = *value;
+  return value.has_value();
+}
 
 enum class SocketKind { kStream, kDatagram };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/file_status.h"
+#include "util/ascii_case.h"
 
 namespace tovrik::platform {
 
@@ -33,7 +34,9 @@ std::string FormatWindowsPath(const WindowsPath& path);
 // reserves for drives, devices, separators and search masks.
 bool IsCreatableName(std::string_view name);
 
-// ASCII letter case folding, the comparison the server uses for names.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// The comparison the server uses for names is util's EqualsIgnoringCase;
+// the name is also declared here for the session files that still call it
+// as platform::EqualsIgnoringCase.
+using ::tovrik::EqualsIgnoringCase;
 
 }  // namespace tovrik::platform

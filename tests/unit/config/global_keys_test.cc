@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config_test_util.h"
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 namespace {
