@@ -33,16 +33,4 @@ std::string_view ParentPath(std::string_view path);
 // The text after the last "\" (all of `path` when there is none).
 std::string_view LastComponent(std::string_view path);
 
-// The former names of helpers that moved to util, kept for the session
-// files that still call them: TrimBlanks, FoldCase and JoinPhysicalPath.
-inline std::string_view TrimBlanksAndTabs(std::string_view text) {
-  return TrimBlanks(text);
-}
-inline std::string LowerAscii(std::string_view text) {
-  return FoldCase(text);
-}
-inline std::string JoinPath(std::string_view dir, std::string_view name) {
-  return JoinPhysicalPath(dir, name);
-}
-
 }  // namespace tovrik

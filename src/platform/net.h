@@ -52,18 +52,6 @@ struct Endpoint {
   uint16_t port = 0;
 };
 
-// "a.b.c.d" with four numbers of at most 255 and at most three digits each;
-// false otherwise. The socket layer reads addresses with util's
-// ParseDottedAddress; this form is kept for the session files that still
-// call it.
-inline bool ParseDottedAddress(const char* text, uint32_t* address) {
-  if (text == nullptr) return false;
-  const std::optional<uint32_t> value =
-      ::tovrik::ParseDottedAddress(text, OctetDigits::kAtMostThree);
-  if (value) *address = *value;
-  return value.has_value();
-}
-
 enum class SocketKind { kStream, kDatagram };
 
 NetError CreateSocket(SocketKind kind, SocketHandle* handle);

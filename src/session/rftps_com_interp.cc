@@ -11,6 +11,7 @@
 #include "session/recent_uploads.h"
 #include "session/socket_options.h"
 #include "tovrik/hook_event.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -25,7 +26,8 @@ ConnectionInfo NewConnectionInfo(const RWinSocket& control) {
   info.number = Server().counters.next_session_number++;
   info.client_ip = control.GetPeerIP();
   info.local_ip = control.GetLocalIP();
-  platform::ParseDottedAddress(info.local_ip.c_str(), &info.host_ip);
+  if (auto address = ParseDottedAddress(info.local_ip, OctetDigits::kAtMostThree))
+    info.host_ip = *address;
   info.connect_ms = platform::ProcessClock().MonotonicMs();
   info.connect_wall_time = platform::ProcessClock().WallTime();
   return info;

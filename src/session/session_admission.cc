@@ -1,5 +1,4 @@
 // Admission: from the accepted connection to the greeting (or the refusal).
-#include <cctype>
 
 #include "log/log_message.h"
 #include "log/text_ids.h"
@@ -9,6 +8,7 @@
 #include "server/session_registry.h"
 #include "session/rftps_com_interp.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -44,8 +44,7 @@ void RFTPSComInterp::StartAdmission() {
 void RFTPSComInterp::OnLookupDone(int status) {
   if (status == WS_OK) {
     connection_.host_name_known = true;
-    std::string upper(connection_.host_name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = UpperCase(connection_.host_name);
     if (Server().ip_names_logged)
       LogSession(LOG_IP_NAME, FormatString(kLogIpName, connection_.number, upper));
     if (Server().change_notice) Server().change_notice(5, connection_.number);

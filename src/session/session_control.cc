@@ -1,13 +1,13 @@
 // Reading command lines, dispatching them and sending replies.
-#include <cctype>
 
-#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

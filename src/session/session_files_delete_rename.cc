@@ -8,6 +8,7 @@
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -30,7 +31,7 @@ int64_t FileSize(const std::string& path) {
 // into itself.
 bool CanMove(const std::string& source, const std::string& dest) {
   if (platform::IsExistingFile(source)) return true;
-  const bool inside = IsSameOrInside(dest, source) && !platform::EqualsIgnoringCase(dest, source);
+  const bool inside = IsSameOrInside(dest, source) && !EqualsIgnoringCase(dest, source);
   return platform::IsExistingDirectory(source) && !inside;
 }
 
@@ -119,7 +120,7 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
   }
   // An existing destination is replaced; the same name in another letter
   // case is the source itself and only changes its spelling.
-  if (!platform::EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
+  if (!EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
     stats_.quota().Change(FileSize(dest));
     if (platform::DeleteFile(dest) != platform::FileStatus::kOk) stats_.quota().Undo();
   }

@@ -1,5 +1,4 @@
 // CWD (XCWD, CDUP, XCUP), PWD (XPWD), MKD (XMKD) and RMD (XRMD).
-#include <cctype>
 
 #include "config/global_settings.h"
 #include "log/text_ids.h"
@@ -10,6 +9,7 @@
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -25,11 +25,10 @@ std::string_view ShortArgument(std::string_view line) {
 // The current directory keeps the letter case the file system reports for
 // each name, so PWD shows the directory as it is spelled on disk.
 std::string ReportedCase(const std::string& path, bool lower_case) {
-  if (lower_case) return LowerAscii(path);
+  if (lower_case) return FoldCase(path);
   std::string reported;
   if (platform::ReportedCasePath(path, &reported) != platform::FileStatus::kOk) return path;
-  if (HasDriveLetter(reported))
-    reported[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reported[0])));
+  if (HasDriveLetter(reported)) reported[0] = AsciiToLower(reported[0]);
   return reported;
 }
 

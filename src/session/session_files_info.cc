@@ -1,15 +1,15 @@
 // SIZE, ALLO, HELP, SYST and the transfer parameters TYPE, MODE and STRU.
-#include <cctype>
 #include <cstdio>
 #include <string>
 
-#include "config/ini_text.h"
 #include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/files/disk_space.h"
 #include "platform/files/file_info.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -81,8 +81,7 @@ void RFTPSComInterp::CmdAllo(std::string_view line) {
     Reply(kReplyAlloSyntaxError);
     return;
   }
-  const char drive =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(login_.current_dir().at(0))));
+  const char drive = AsciiToUpper(login_.current_dir().at(0));
   platform::DiskSpace space;
   if (platform::GetDiskSpace(std::string(1, drive) + ":\\", &space) != platform::FileStatus::kOk) {
     Reply(kReplyAlloFreeSpaceUnknown);

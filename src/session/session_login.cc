@@ -1,12 +1,9 @@
 // USER, PASS and REIN.
-#include <strings.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "platform/files/config_path.h"
@@ -16,6 +13,8 @@
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

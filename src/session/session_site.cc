@@ -1,5 +1,4 @@
 // SITE: the hook's say, then the subcommand; SET TRANSFERPROGRESS and ZONE.
-#include <strings.h>
 
 #include "log/text_ids.h"
 #include "platform/clock.h"
@@ -7,6 +6,7 @@
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -21,10 +21,6 @@ struct SiteCommand {
   std::string_view word;
   SiteHandler handler;
 };
-
-bool StartsWithWord(std::string_view text, std::string_view word) {
-  return text.size() >= word.size() && ::strncasecmp(text.data(), word.data(), word.size()) == 0;
-}
 
 constexpr std::string_view kProgressOn = "SET TRANSFERPROGRESS ON";
 constexpr std::string_view kProgressOff = "SET TRANSFERPROGRESS OFF";
@@ -45,7 +41,7 @@ void RFTPSComInterp::ContinueSite(const std::string& argument) {
       {"ZONE", &RFTPSComInterp::SiteZone},
   };
   for (const SiteCommand& c : kCommands) {
-    if (StartsWithWord(argument, c.word)) {
+    if (StartsWithIgnoringCase(argument, c.word)) {
       (this->*c.handler)(argument);
       return;
     }
@@ -54,10 +50,10 @@ void RFTPSComInterp::ContinueSite(const std::string& argument) {
 }
 
 void RFTPSComInterp::SiteSet(const std::string& argument) {
-  if (StartsWithWord(argument, kProgressOn)) {
+  if (StartsWithIgnoringCase(argument, kProgressOn)) {
     transfer_.set_progress_replies(true);
     Reply(kReplySiteProgressOn);
-  } else if (StartsWithWord(argument, kProgressOff)) {
+  } else if (StartsWithIgnoringCase(argument, kProgressOff)) {
     transfer_.set_progress_replies(false);
     Reply(kReplySiteProgressOff);
   } else {

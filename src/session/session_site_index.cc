@@ -8,13 +8,15 @@
 #include <deque>
 #include <vector>
 
-#include "listing/match_mask.h"
 #include "listing/visible_entries.h"
 #include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/clock.h"
 #include "session/rftps_com_interp.h"
 #include "session/site_arguments.h"
+#include "util/ascii_case.h"
+#include "util/match_mask.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
@@ -39,7 +41,7 @@ struct IndexWalk {
 };
 
 bool NameMatches(const std::string& name, const std::string& mask, const std::string& lower_mask) {
-  return mask.empty() || LowerAscii(name).find(lower_mask) != std::string::npos ||
+  return mask.empty() || FoldCase(name).find(lower_mask) != std::string::npos ||
          MatchMask(name, mask);
 }
 
@@ -66,9 +68,9 @@ void RFTPSComInterp::SiteIndex(const std::string& argument) {
 
   ListingAccount account;
   FillListingAccount(&account);
-  const std::string lower_mask = LowerAscii(mask.substr(0, kMaskCompared));
+  const std::string lower_mask = FoldCase(mask.substr(0, kMaskCompared));
   IndexWalk walk{0, 0, platform::ProcessClock().MonotonicMs() + kTimeBudgetMs};
-  std::deque<std::string> queue{JoinPath(directory, "")};
+  std::deque<std::string> queue{JoinPhysicalPath(directory, "")};
   while (!queue.empty() && !walk.Exhausted()) {
     std::vector<ListEntry> entries;
     CollectVisibleEntries(account, queue.front(), "*.*", &entries);

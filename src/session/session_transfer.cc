@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "paths/client_view_path.h"
@@ -16,6 +15,8 @@
 #include "session/rftps_com_interp.h"
 #include "session/unique_name.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

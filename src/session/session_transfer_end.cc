@@ -1,10 +1,8 @@
 // The end of a transfer: log line with rate and reason, counters, ratio and
 // quota, hook events and the closing reply.
-#include <cctype>
 #include <cstdio>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "platform/clock.h"
@@ -15,6 +13,8 @@
 #include "session/rftps_com_interp.h"
 #include "session/transfer_text.h"
 #include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

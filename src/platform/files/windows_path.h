@@ -34,9 +34,4 @@ std::string FormatWindowsPath(const WindowsPath& path);
 // reserves for drives, devices, separators and search masks.
 bool IsCreatableName(std::string_view name);
 
-// The comparison the server uses for names is util's EqualsIgnoringCase;
-// the name is also declared here for the session files that still call it
-// as platform::EqualsIgnoringCase.
-using ::tovrik::EqualsIgnoringCase;
-
 }  // namespace tovrik::platform
