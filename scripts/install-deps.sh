@@ -3,7 +3,8 @@
 # Only what is missing is installed.
 set -euo pipefail
 build_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev nlohmann-json3-dev libcrypt-dev)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest curl lftp wget)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest curl lftp wget
+           clang-format)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()

@@ -4,19 +4,16 @@ stream, the exit dialog and pending exit, the on-line switch, the limits,
 and when there is no console at all."""
 
 import ftplib
-import os
-import re
 import signal
 import socket
 import subprocess
-import time
 
 import pytest
 
 from console_client import Console, EventStream, ready_url
 from ftp_fixtures import FTP_ONLINE, crypt_password
 from ftp_raw import FtpRaw
-from tovrik_harness import GOING_DOWN_TEXT, free_port, tovrik_binary, wait_until
+from tovrik_harness import GOING_DOWN_TEXT, tovrik_binary, wait_until
 
 ONE_USER = "There is still 1 user logged in\n\rAre you sure you want to stop Tovrik?"
 TWO_USERS = "There are still 2 users logged in\n\rAre you sure you want to stop Tovrik?"

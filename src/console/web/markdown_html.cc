@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "util/trim.h"
+
 namespace tovrik {
 
 namespace {
@@ -18,11 +20,7 @@ std::string_view TrimLeft(std::string_view text) {
 }
 
 std::string_view Trim(std::string_view text) {
-  text = TrimLeft(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimAny(text, " \t\r");
 }
 
 std::string DocName(std::string_view path) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "log/text_ids.h"
+
 namespace tovrik {
 namespace {
 
@@ -39,9 +41,9 @@ TEST(ExitDialogTest, AnswersAndThePendingExit) {
   } cases[] = {
       // Cancel clears a pending exit, with 2044; without one it says nothing.
       {false, false, false, ExitChoice::kStay, 0, false},
-      {false, true, true, ExitChoice::kStay, 2044, false},
+      {false, true, true, ExitChoice::kStay, kLogExitCanceled, false},
       // OK with the box: 2043 once, the exit stays pending.
-      {true, true, false, ExitChoice::kWaitForUsers, 2043, true},
+      {true, true, false, ExitChoice::kWaitForUsers, kLogExitPending, true},
       {true, true, true, ExitChoice::kWaitForUsers, 0, true},
       // OK without the box: exit now.
       {true, false, false, ExitChoice::kExitNow, 0, false},
