@@ -7,7 +7,7 @@
 import { hasIcon, iconSvg } from "./icons.js";
 import { labelNodes, mnemonicOf, plainLabel } from "./labels.js";
 
-const CHECK_MARK = '<svg viewBox="0 0 24 24" class="icon" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5"/></svg>';
+const CHECK_MARK = '<svg viewBox="0 0 24 24" class="icon check" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5"/></svg>';
 
 function isSeparator(item) {
   return !item.id || !item.label;
@@ -200,7 +200,16 @@ export class MenuBar {
     this.renderPanel(focusFirst);
     this.dropDown.show(this.buttons[index], this.nav);
     if (!focusFirst) this.buttons[index].focus();
-    this.onOpen();
+    this.refreshWhileOpen(index);
+  }
+
+  // Shows the cached state at once and the re-read one when it arrives;
+  // data-fresh tells which one is on screen.
+  async refreshWhileOpen(index) {
+    const panel = this.dropDown.panel;
+    panel.dataset.fresh = "false";
+    await this.onOpen();
+    if (this.openIndex === index) panel.dataset.fresh = "true";
   }
 
   close() {
