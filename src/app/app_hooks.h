@@ -35,6 +35,8 @@ struct StartupHooks {
   std::function<void(DirCacheLimits)> configure_dir_cache;
   // Step 16: whether the server listens (status field 7). Unset: not listening.
   std::function<bool()> server_listening;
+  // After the last step: the web console (not when starting hidden).
+  std::function<void()> start_console;
 };
 
 // ReloadAllSettings runs these in the order listed, with the log's own
@@ -50,12 +52,16 @@ struct ReloadHooks {
 // The exit sequence releases in the order listed; the log, the tray icon and
 // the socket layer are the application's own and are released between them
 // (account store, log, event hooks, tray, session buffers, directory cache,
-// socket layer, user information window). The server object goes first, so
-// that its sessions end while everything they use still exists.
+// socket layer, user information window). The web console stops first; then
+// the server object goes, so that its sessions end while everything they use
+// still exists.
 // `destroy_server` and `destroy_account_store` run only after their create
 // slot ran; the others run in every exit (also after start-up stopped at the
 // clock check) and must do nothing when there is nothing to release.
 struct ShutdownHooks {
+  // Before everything else: the web console's streams get their "exit"
+  // event and its threads end while the model they show still exists.
+  std::function<void()> stop_console;
   std::function<void()> destroy_server;         // also message 1026
   std::function<void()> destroy_account_store;  // also message 1029
   std::function<void()> destroy_event_hooks;

@@ -18,6 +18,8 @@ constexpr SwitchDef kSwitches[] = {
     {'s', &CommandLine::single_instance},
 };
 
+constexpr std::string_view kConsolePasswordOption = "--console-password";
+
 bool IsSwitch(std::string_view arg) {
   if (arg.empty()) return false;
   if (arg[0] == '-') return true;
@@ -39,7 +41,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
   bool have_file = false;
   for (std::string_view arg : args) {
-    if (IsSwitch(arg)) {
+    if (arg == kConsolePasswordOption) {
+      line.set_console_password = true;
+    } else if (IsSwitch(arg)) {
       ApplySwitch(arg, &line);
     } else if (!have_file) {
       line.config_file = std::string(arg);

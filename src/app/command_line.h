@@ -3,6 +3,9 @@
 // instance, in either letter case); unknown letters are ignored. The first
 // other argument names the configuration file, later ones are ignored.
 //
+// One long option: "--console-password" (the whole argument) asks for the web
+// console's password and stores its hash instead of starting the server.
+//
 // On this system an absolute path also starts with "/", so "/" introduces a
 // switch only in an argument of exactly two characters ("/h", "/S");
 // "/etc/tovrik/TOVRIK.INI" is a path, not the switch "e".
@@ -21,6 +24,8 @@ struct CommandLine {
   bool start_iconic = false;
   bool exit_without_asking = false;
   bool single_instance = false;
+  // --console-password: store the web console's password and exit.
+  bool set_console_password = false;
   std::string config_file;  // as given; "" when none was given
 };
 

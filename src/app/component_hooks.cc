@@ -5,8 +5,10 @@
 #include "accounts/account_query.h"
 #include "accounts/rftps_security.h"
 #include "app/tovrik_app.h"
+#include "config/global_keys.h"
 #include "config/ini_file.h"
 #include "console/rftps_window.h"
+#include "console/web_console.h"
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
 #include "listing/dir_cache.h"
@@ -112,6 +114,33 @@ void WireAccountStore(RTovrikApp& app, AppHooks& hooks) {
   };
 }
 
+ConsoleHub::Actions ConsoleActions(RTovrikApp& app) {
+  ConsoleHub::Actions actions;
+  actions.exit_flags = [&app] {
+    return ExitAskingFlags{app.command_line().exit_without_asking, app.start_hidden(),
+                           app.auto_start_active()};
+  };
+  actions.exit = [&app] { app.Exit(); };
+  actions.log_font = [&app] {
+    return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
+  };
+  return actions;
+}
+
+void WireConsole(RTovrikApp& app, AppHooks& hooks) {
+  Holder<WebConsole> console = std::make_shared<std::unique_ptr<WebConsole>>();
+  hooks.startup.start_console = [&app, console] {
+    GlobalSettings& settings = ProcessGlobalSettings();
+    IniFile& ini = IniFile::ForPath(app.config_path());
+    for (std::string_view key : {"Console", "ConsoleAddress", "ConsolePort", "ConsolePassword"})
+      ReadGlobalKey(ini, key, &settings);
+    if (!settings.console) return;
+    *console = std::make_unique<WebConsole>(app.window(), ConsoleActions(app));
+    if (!(*console)->Start(WebConsoleSettingsFrom(settings))) console->reset();
+  };
+  hooks.shutdown.stop_console = [console] { console->reset(); };
+}
+
 }  // namespace
 
 AppHooks MakeComponentHooks(RTovrikApp& app) {
@@ -119,6 +148,7 @@ AppHooks MakeComponentHooks(RTovrikApp& app) {
   WireEventHooks(app, hooks);
   WireServer(app, hooks);
   WireAccountStore(app, hooks);
+  WireConsole(app, hooks);
   hooks.startup.load_message_files = [&app] {
     LoadSignOnOffTable(IniFile::ForPath(app.config_path()));
   };

@@ -4,6 +4,7 @@
 
 #include "accounts/account_query.h"
 #include "app/component_hooks.h"
+#include "app/console_password_command.h"
 #include "app/single_instance.h"
 #include "config/ini_file.h"
 #include "log/log_message.h"
@@ -129,6 +130,7 @@ void RTovrikApp::DestroyAccountStore() {
 
 int RunTovrik(int argc, char** argv) {
   CommandLine command_line = ParseCommandLine(argc, argv);
+  if (command_line.set_console_password) return RunConsolePasswordCommand(command_line);
   ConfigSearch search = ConfigSearchForProcess(command_line.config_file);
   // Every instance holds the lock of its configuration file, so that one
   // started later with the switch s can tell; it is taken before anything

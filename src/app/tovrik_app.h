@@ -9,7 +9,8 @@
 //   4 log settings, 5 event hooks*, 6 window placement, 7 conversion*,
 //   8 message file list*, 9 socket layer, 10 logging mode, 11 start banner,
 //   12 server object*, 13 security / account store*, 14 global switches and
-//   directory cache*, 15 tray icon, 16 tool bar, listening state, menu images.
+//   directory cache*, 15 tray icon, 16 tool bar, listening state, menu images,
+//   then the web console*.
 // Steps marked * call the slots of AppHooks (app_hooks.h).
 //
 // Exiting: SIGTERM and SIGINT run the exit sequence as if the switch u
@@ -117,6 +118,7 @@ class RTovrikApp {
   bool ApplyGlobalSwitches();
   bool CreateTrayIcon();
   bool ApplyViewSettings();
+  bool StartConsole();
 
   void SetAutoStart(bool on);
   void DestroyServer();

@@ -38,7 +38,11 @@ void RTovrikApp::Exit() {
 
 void RTovrikApp::SaveWindowState() {
   // An empty path (no file could be found or created) saves nothing.
-  if (ConfigFileExists(config_path_)) Config().Apply(WindowStateEdits(window_->state()));
+  // Only what changed is written, so a file edited by hand stays as it is.
+  if (ConfigFileExists(config_path_)) {
+    std::vector<IniEdit> edits = ChangedWindowStateEdits(window_->state(), *Config().Snapshot());
+    if (!edits.empty()) Config().Apply(edits);
+  }
   LogMessage(LOG_SYSTEM, LoadString(kMsgGoingDown));
 }
 
@@ -52,6 +56,7 @@ void RTovrikApp::ReleaseLog() {
 }
 
 void RTovrikApp::ReleaseAll() {
+  RunHook(hooks_.shutdown.stop_console);
   if (log_tick_ != 0) loop_.KillTimer(log_tick_);
   log_tick_ = 0;
   window_->StartReloadPoll("");

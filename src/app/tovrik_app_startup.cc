@@ -57,6 +57,7 @@ const RTovrikApp::StartupStep RTovrikApp::kStartupOrder[] = {
     {"global switches", &RTovrikApp::ApplyGlobalSwitches},
     {"tray icon", &RTovrikApp::CreateTrayIcon},
     {"view settings", &RTovrikApp::ApplyViewSettings},
+    {"console", &RTovrikApp::StartConsole},
 };
 
 bool RTovrikApp::Startup(const ConfigSearch& search) {
@@ -241,6 +242,12 @@ bool RTovrikApp::ApplyViewSettings() {
   SendStatus(StatusUpdate::kListening, listening ? 1 : 0);
   ReadGlobalKey(ini, "ShowBmpMenus", &settings);
   window_->mutable_state().menu_images = settings.show_bmp_menus;
+  return true;
+}
+
+bool RTovrikApp::StartConsole() {
+  // Starting hidden (-h, Invisible) means no console of any kind.
+  if (!start_hidden_) RunHook(hooks_.startup.start_console);
   return true;
 }
 

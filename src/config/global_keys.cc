@@ -79,6 +79,10 @@ const std::vector<GlobalKeyDef>& Table() {
       Int("SocketRcvBuffer", &S::socket_rcv_buffer, "", W::kNotWritten, 1),
       Int("SocketSndBuffer", &S::socket_snd_buffer, "", W::kNotWritten, 1),
       Int("PacketTimeOut", &S::packet_time_out, "", W::kNotWritten, 1, 5),
+      Bool("Console", &S::console, "TRUE", kOn, W::kNotWritten),
+      Text("ConsoleAddress", &S::console_address, "127.0.0.1", W::kNotWritten),
+      {"ConsolePort", K::kPort, "2180", W::kNotWritten, &S::console_port},
+      Text("ConsolePassword", &S::console_password, "", W::kTextOrDeleteWhenEmpty),
   };
   return table;
 }

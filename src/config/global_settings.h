@@ -94,6 +94,10 @@ struct GlobalSettings {
   int32_t socket_rcv_buffer = kSystemDefault;  // bytes
   int32_t socket_snd_buffer = kSystemDefault;
   int32_t packet_time_out = 300;  // seconds
+  bool console = true;            // the web console (never with -h or Invisible)
+  std::string console_address = "127.0.0.1";
+  uint16_t console_port = 2180;  // 0: a port the system chooses
+  std::string console_password;  // a yescrypt hash ("$y$..."), never the password
 
   // `version` folded as in version_number.h.
   int64_t version_number() const;

@@ -32,4 +32,11 @@ std::string MainWindowTitle(int sessions);
 // ShowBmpMenus as Yes/No.
 std::vector<IniEdit> WindowStateEdits(const MainWindowState& state);
 
+// The writes of WindowStateEdits that change what `current` (the file as it
+// is) says: a key that is missing, or whose value reads, by its key's own
+// rule, other than the new one. A file edited by hand ("ShowToolBar=on")
+// keeps its spelling as long as the value is the same.
+std::vector<IniEdit> ChangedWindowStateEdits(const MainWindowState& state,
+                                             const IniDocument& current);
+
 }  // namespace tovrik

@@ -122,6 +122,12 @@ platform::LResult RFTPSWindow::OnStatusUpdate(platform::WParam wparam, platform:
   if (update->field == StatusUpdate::kListening) listening_ = update->value != 0;
   if (status_bar_.Apply(*update)) Changed(ModelChange::kStatusBar);
   if (tray_ && tray_->Apply(*update, listening_)) Changed(ModelChange::kTray);
+  if (update->field == StatusUpdate::kThroughput) {
+    const platform::Clock& clock = loop_.clock();
+    history_.Add(clock.MonotonicMs(), {static_cast<int64_t>(clock.WallTime()) * 1000, update->value,
+                                       status_bar_.sessions()});
+    Changed(ModelChange::kHistory);
+  }
   return Forward(ConsoleMessage::kStatusUpdate, wparam, lparam);
 }
 
@@ -200,6 +206,12 @@ void RFTPSWindow::MinimizeMainWindow() {
   }
   state_.show = tray_ ? ShowState::kHidden : ShowState::kMinimized;
   if (tray_) tray_->SetMenus(TrayMenu::kShowMenu);
+  Changed(ModelChange::kWindow);
+}
+
+void RFTPSWindow::SetMenuImages(bool on) {
+  if (state_.menu_images == on) return;
+  state_.menu_images = on;
   Changed(ModelChange::kWindow);
 }
 

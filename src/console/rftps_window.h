@@ -32,6 +32,7 @@
 #include "console/main_window_state.h"
 #include "console/menu_state.h"
 #include "console/status_bar_model.h"
+#include "console/throughput_history.h"
 #include "console/tray_model.h"
 #include "platform/event_loop.h"
 
@@ -47,7 +48,9 @@ class RFTPSWindow final : public platform::MessageHandler {
   using Handler = std::function<platform::LResult(platform::WParam, platform::LParam)>;
 
   // What changed in the model, for a view that wants to refresh.
-  enum class ModelChange : uint8_t { kStatusBar, kTray, kTitle, kWindow, kLog };
+  // kHistory: a throughput sample was added (once per throughput update,
+  // whether or not the pane's text changed).
+  enum class ModelChange : uint8_t { kStatusBar, kTray, kTitle, kWindow, kLog, kHistory };
   using ChangeObserver = std::function<void(ModelChange)>;
 
   explicit RFTPSWindow(platform::EventLoop& loop);
@@ -72,8 +75,10 @@ class RFTPSWindow final : public platform::MessageHandler {
   // switches; the window watches its screen log for the kLog change.
   // nullptr: no log (an empty log window). The logger must outlive its use.
   void SetLogger(RFTPSLogger* logger);
+  RFTPSLogger* logger() const { return logger_; }
   // Whether the server object exists (the On-line menu item).
   void SetServerPresent(bool present) { server_present_ = present; }
+  bool server_present() const { return server_present_; }
 
   // --- Reload poll ---
   // Every 15 seconds reads ReloadSettings from `config_path`; a request posts
@@ -84,6 +89,8 @@ class RFTPSWindow final : public platform::MessageHandler {
 
   // --- Model ---
   const StatusBarModel& status_bar() const { return status_bar_; }
+  // The last ten minutes of throughput samples, for the console's chart.
+  const ThroughputHistory& history() const { return history_; }
   bool listening() const { return listening_; }
   // The tray icon, or null while there is none.
   const TrayIconModel* tray() const { return tray_ ? &*tray_ : nullptr; }
@@ -101,6 +108,8 @@ class RFTPSWindow final : public platform::MessageHandler {
   void ShowMainWindow();
   // Minimising hides the window to the tray when a tray icon exists.
   void MinimizeMainWindow();
+  // The View, Menu Images switch.
+  void SetMenuImages(bool on);
   MenuState Menu() const;
   // The log window's text ("" without a logger).
   const std::string& log_text() const;
@@ -144,6 +153,7 @@ class RFTPSWindow final : public platform::MessageHandler {
   platform::TimerId reload_timer_ = 0;
 
   StatusBarModel status_bar_;
+  ThroughputHistory history_;
   bool listening_ = false;
   std::optional<TrayIconModel> tray_;
   MainWindowState state_;

@@ -36,6 +36,8 @@ bool StatusBarModel::Apply(const StatusUpdate& update) {
       socket_limit_ = update.value < 0 ? 0 : update.value;
       return SetPane(kSocketsPane, Format("%d of %d Sockets", 0, socket_limit_));
     case StatusUpdate::kSessions:
+      sessions_ = update.value;
+      anonymous_ = update.value2;
       if (user_limit_ < 0) {
         return SetPane(kUsersPane, Format("%d (%d) Users", update.value, update.value2));
       }
@@ -47,6 +49,7 @@ bool StatusBarModel::Apply(const StatusUpdate& update) {
     case StatusUpdate::kTransfers:
       return SetPane(kTransfersPane, Format("%d Xfers", update.value));
     case StatusUpdate::kThroughput:
+      bytes_per_second_ = update.value;
       return SetPane(kThroughputPane, ShortenThroughput(update.value / 1024.0) + " KBps");
     default:
       return false;

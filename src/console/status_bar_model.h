@@ -34,6 +34,10 @@ class StatusBarModel {
   const std::string& pane(Pane p) const { return panes_[p]; }
   int32_t socket_limit() const { return socket_limit_; }
   int32_t user_limit() const { return user_limit_; }
+  // The values behind the users and throughput panes, as last received.
+  int32_t sessions() const { return sessions_; }
+  int32_t anonymous_sessions() const { return anonymous_; }
+  int32_t bytes_per_second() const { return bytes_per_second_; }
 
  private:
   bool SetPane(Pane p, std::string text);
@@ -43,6 +47,9 @@ class StatusBarModel {
   // The initial users text shows a limit of 0; the server sends the real one
   // (field 3) before the first session count.
   int32_t user_limit_ = 0;
+  int32_t sessions_ = 0;
+  int32_t anonymous_ = 0;
+  int32_t bytes_per_second_ = 0;
 };
 
 }  // namespace tovrik

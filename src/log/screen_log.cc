@@ -22,6 +22,7 @@ void ScreenLog::DropOldestLines() {
   }
   if (cut == std::string::npos) cut = text_.size();
   text_.erase(0, cut);
+  dropped_ += cut;
 }
 
 void ScreenLog::Append(std::string_view line) {
@@ -30,6 +31,7 @@ void ScreenLog::Append(std::string_view line) {
   while (!text_.empty() && text_.size() + line.size() + kReserve >= kCapacity) DropOldestLines();
   text_.append(line);
   text_.append("\r\n");
+  appended_ += line.size() + 2;
   if (observer_) observer_(line);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,15 +35,26 @@ class ScreenLog {
   // echoed to standard output.
   void Append(std::string_view line);
   // Empties the window (the console's Clear command).
-  void Clear() { text_.clear(); }
+  void Clear() {
+    dropped_ = appended_;
+    text_.clear();
+  }
 
   const std::string& text() const { return text_; }
+  // Positions in the stream of everything ever kept in the window (lines
+  // with their CR LF): the window holds the characters from dropped() up to
+  // appended(). A view that remembers appended() can later tell what was
+  // added since and whether older text it showed has gone.
+  uint64_t appended() const { return appended_; }
+  uint64_t dropped() const { return dropped_; }
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
  private:
   void DropOldestLines();
 
   std::string text_;
+  uint64_t appended_ = 0;
+  uint64_t dropped_ = 0;
   bool echo_;
   Observer observer_;
 };

@@ -65,11 +65,25 @@ WindowHandle EventLoop::AddWindow(MessageHandler* handler) {
   WindowHandle h = next_window_++;
   if (next_window_ == kNoWindow) next_window_ = 1;
   windows_[h] = handler;
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  live_windows_.insert(h);
   return h;
 }
 
 void EventLoop::RemoveWindow(WindowHandle window) {
   windows_.erase(window);
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  live_windows_.erase(window);
+  // Senders on other threads waiting for this window get their answer now;
+  // their messages leave the queue.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (it->sync != nullptr && it->window == window) {
+      it->sync->Finish(0);
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 bool EventLoop::IsWindow(WindowHandle window) const {
@@ -113,8 +127,14 @@ LResult EventLoop::SendMessage(WindowHandle window, uint32_t msg, WParam wparam,
     return it == windows_.end() ? 0 : it->second->OnMessage(msg, wparam, lparam);
   }
   SyncCall call;
-  Message m{window, msg, wparam, lparam, {}, &call, false};
-  Enqueue(std::move(m));
+  {
+    // Checked under the queue's lock, so that RemoveWindow either sees this
+    // message in the queue or this sender sees the window gone.
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    if (live_windows_.count(window) == 0) return 0;
+    queue_.push_back(Message{window, msg, wparam, lparam, {}, &call, false});
+  }
+  Wake();
   std::unique_lock<std::mutex> lock(call.mutex);
   call.done_cv.wait(lock, [&] { return call.done; });
   return call.result;

@@ -16,6 +16,7 @@
 #include <queue>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -63,7 +64,9 @@ class EventLoop {
   // reuses an earlier one's address.
   uint64_t serial() const { return serial_; }
 
-  // Windows.
+  // Windows. Removing a window answers 0 to every other thread still
+  // waiting in SendMessage for it, and later senders from other threads get
+  // 0 at once: a thread never waits for a window that is gone.
   WindowHandle AddWindow(MessageHandler* handler);
   void RemoveWindow(WindowHandle window);
   bool IsWindow(WindowHandle window) const;
@@ -77,7 +80,8 @@ class EventLoop {
   // Runs `task` on the main thread in a later turn. Any thread; never refused.
   void PostTask(std::function<void()> task);
   // On the main thread: calls the handler now. From another thread: queues
-  // the message and waits for its result. A missing window answers 0.
+  // the message and waits for its result. A missing window answers 0 (from
+  // another thread: at once, or when the window is removed while waiting).
   LResult SendMessage(WindowHandle window, uint32_t msg, WParam wparam, LParam lparam);
   void SetPostLimit(size_t limit);
   size_t PostLimit() const;
@@ -148,6 +152,8 @@ class EventLoop {
   size_t post_limit_ = kDefaultPostLimit;
 
   std::unordered_map<WindowHandle, MessageHandler*> windows_;
+  // The live windows as other threads see them (guarded by queue_mutex_).
+  std::unordered_set<WindowHandle> live_windows_;
   WindowHandle next_window_ = 1;
 
   std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timer_heap_;

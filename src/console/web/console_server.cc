@@ -1,0 +1,178 @@
+#include "console/web/console_server.h"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/web/socket_sweep.h"
+#include "console/web/worker_pool.h"
+
+namespace tovrik {
+
+namespace {
+
+// httplib's task queue, served by a pool the console keeps a handle on (the
+// queue object itself belongs to httplib's accept loop).
+class PoolQueue final : public httplib::TaskQueue {
+ public:
+  explicit PoolQueue(std::shared_ptr<WorkerPool> pool) : pool_(std::move(pool)) {}
+  void enqueue(std::function<void()> fn) override { pool_->Enqueue(std::move(fn)); }
+  void shutdown() override { pool_->Shutdown(); }
+
+ private:
+  std::shared_ptr<WorkerPool> pool_;
+};
+
+// What the page may load and from where: only this origin, no frames, no
+// inline scripts (the page's scripts are modules among the assets).
+constexpr char kContentSecurityPolicy[] =
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+    "script-src 'self'; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
+    "form-action 'self'";
+
+const char* ErrorText(int status) {
+  switch (status) {
+    case 400:
+      return "bad request";
+    case 404:
+      return "not found";
+    case 405:
+      return "method not allowed";
+    case 413:
+      return "request too large";
+    case 414:
+      return "request line too long";
+    case 503:
+      return "console closing";
+    default:
+      return "request failed";
+  }
+}
+
+}  // namespace
+
+class ConsoleServer::Http : public httplib::Server {};
+
+ConsoleServer::ConsoleServer(platform::EventLoop& loop, platform::WindowHandle hub,
+                             EventStreams& streams, ConsoleAuth& auth, ConsoleServerOptions options)
+    : loop_(loop),
+      hub_(hub),
+      streams_(streams),
+      auth_(auth),
+      options_(std::move(options)),
+      http_(std::make_unique<Http>()),
+      pool_(std::make_shared<WorkerPool>(options_.threads, options_.max_pending)) {}
+
+ConsoleServer::~ConsoleServer() {
+  Stop();
+}
+
+bool ConsoleServer::Start(std::string* error) {
+  std::shared_ptr<WorkerPool> pool = pool_;
+  http_->new_task_queue = [pool] { return new PoolQueue(pool); };
+  http_->set_payload_max_length(kMaxBody);
+  http_->set_read_timeout(options_.read_timeout.count());
+  http_->set_write_timeout(options_.write_timeout.count());
+  http_->set_keep_alive_timeout(options_.keep_alive.count());
+  http_->set_keep_alive_max_count(100);
+  http_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                              {"X-Frame-Options", "DENY"},
+                              {"Referrer-Policy", "no-referrer"},
+                              {"Content-Security-Policy", kContentSecurityPolicy},
+                              {"Cache-Control", "no-store"}});
+  errno = 0;
+  int port = options_.port == 0
+                 ? http_->bind_to_any_port(options_.address)
+                 : (http_->bind_to_port(options_.address, options_.port) ? options_.port : -1);
+  if (port <= 0) {
+    *error = errno != 0 ? std::strerror(errno) : "cannot bind";
+    return false;
+  }
+  port_ = static_cast<uint16_t>(port);
+  origins_.emplace(options_.address, port_);
+  InstallRoutes();
+  started_ = true;
+  listener_ = std::thread([this] { http_->listen_after_bind(); });
+  return true;
+}
+
+std::string ConsoleServer::BaseUrl() const {
+  return origins_ ? origins_->BaseUrl() : std::string();
+}
+
+void ConsoleServer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(stop_mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  stop_changed_.notify_all();
+  if (!started_) return;
+  // The streams have their last event (the hub sent it when it closed);
+  // give them a moment to write it.
+  streams_.EndAll(FormatSseEvent("exit", R"({"ending":true})"));
+  streams_.WaitUntilAllReleased(std::chrono::milliseconds(500));
+  http_->stop();
+  pool_->StopWaiting();
+  // Connections idling between requests (or trickling one in) would hold
+  // their threads until a time-out; end them now.
+  ShutdownConnectionsOnPort(port_);
+  if (listener_.joinable()) listener_.join();
+}
+
+ConsoleAnswer ConsoleServer::Ask(ConsoleRequest request) {
+  ConsoleCall call{std::move(request), {}};
+  platform::LResult answered =
+      loop_.SendMessage(hub_, kConsoleCallMessage, 0, reinterpret_cast<platform::LParam>(&call));
+  if (answered == 0) return {503, R"({"error":"console closing"})"};
+  return call.answer;
+}
+
+int64_t ConsoleServer::NowMs() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ConsoleServer::PauseAfterFailure(std::chrono::milliseconds pause) {
+  if (options_.failure_pause) {
+    options_.failure_pause(pause);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(stop_mutex_);
+  stop_changed_.wait_for(lock, pause, [this] { return stopping_; });
+}
+
+void ConsoleServer::InstallRoutes() {
+  using httplib::Server;
+  http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+    // A name that is not the console's own (another site rebound to this
+    // address, say) gets nothing.
+    if (origins_->IsOwnHost(req.get_header_value("Host")))
+      return Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content(R"({"error":"unknown host"})", "application/json");
+    return Server::HandlerResponse::Handled;
+  });
+  http_->set_error_handler(Server::HandlerWithResponse([](const Request&, Response& res) {
+    if (!res.body.empty()) return Server::HandlerResponse::Unhandled;
+    res.set_content(std::string(R"({"error":")") + ErrorText(res.status) + "\"}",
+                    "application/json");
+    return Server::HandlerResponse::Handled;
+  }));
+  auto bind = [this](void (ConsoleServer::*route)(const Request&, Response&)) {
+    return [this, route](const Request& req, Response& res) { (this->*route)(req, res); };
+  };
+  http_->Get("/", bind(&ConsoleServer::GetRoot));
+  http_->Get("/assets/(.+)", bind(&ConsoleServer::GetAsset));
+  http_->Get("/help", bind(&ConsoleServer::GetHelp));
+  http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
+  http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
+  http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));
+  http_->Get("/api/state", bind(&ConsoleServer::GetState));
+  http_->Get("/events", bind(&ConsoleServer::GetEvents));
+  http_->Post("/api/command", bind(&ConsoleServer::PostCommand));
+  http_->Post("/api/exit", bind(&ConsoleServer::PostExit));
+}
+
+}  // namespace tovrik
