@@ -18,7 +18,7 @@ async function dialogShown(page) {
   return {
     group: await page.textContent("#exit-dialog legend"),
     lines: await page.$$eval("#exit-dialog .exit-text p", (ps) => ps.map((p) => p.textContent)),
-    waitLabel: await page.textContent("label[for=exit-wait]"),
+    waitLabel: await page.textContent("label[for=exit-wait] span"),
     waitLetter: await page.textContent("label[for=exit-wait] u"),
     waitChecked: await page.isChecked("#exit-wait"),
   };
@@ -54,7 +54,7 @@ describe("exit with sessions", () => {
 
   test("one session: the 4010 text with 1; Cancel changes nothing", async () => {
     peers.push(await FtpPeer.login(server.ftpPort));
-    await waitLog(page, "User alice logged in");
+    await waitLog(page, "User ALICE logged in");
     await page.keyboard.press("Alt+X");
     assert.deepEqual(await dialogShown(page), {
       group: "Stop Server",

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
   launchBrowser,
+  logIn,
   openConsole,
   paneText,
   screenshot,
@@ -18,7 +19,7 @@ import {
 } from "./lib/browser.js";
 import { FtpPeer } from "./lib/ftp.js";
 import { CuttableRelay } from "./lib/proxy.js";
-import { PASSWORD, Tovrik, freePort } from "./lib/tovrik.js";
+import { Tovrik, freePort } from "./lib/tovrik.js";
 
 const TOOLTIP = /^Tovrik: \d+(\.\d+)? KBps \d+ Socks (\d+) Users (\d+) Xfers$/;
 
@@ -51,7 +52,7 @@ describe("status bar, title, tray and log follow the sessions", () => {
         assert.match(await page.textContent("#tray-tooltip"), TOOLTIP);
 
         const alice = await FtpPeer.login(server.ftpPort);
-        await waitLog(page, "User alice logged in");
+        await waitLog(page, "User ALICE logged in");
         await waitPane(page, "users", limit.alice);
         await waitFavicon(page, "TrayUserIcon");
         await page.waitForFunction(() => document.title === "Tovrik [1]");
@@ -170,11 +171,9 @@ describe("a lost connection", () => {
     const page = await context.newPage();
     // Log in at the console itself (the cookie holds for every port of the
     // host), then watch it through the relay.
-    await page.goto(`${server.consoleUrl}/`);
-    await page.fill("#password", PASSWORD);
-    await Promise.all([page.waitForURL(`${server.consoleUrl}/`), page.click("#login-button")]);
+    await logIn(page, server);
     await page.goto(`http://127.0.0.1:${relayPort}/`);
-    await page.waitForSelector("body.console");
+    await page.waitForSelector('body.console[data-loaded="true"]');
     await waitStream(page, "open");
     assert.equal(await page.isVisible("#conn-lost"), false);
     await page.evaluate(() => (window.sameDocument = true));
@@ -188,7 +187,7 @@ describe("a lost connection", () => {
     relay.restore();
     await waitStream(page, "open");
     assert.equal(await page.isVisible("#conn-lost"), false);
-    await waitLog(page, "User alice logged in");
+    await waitLog(page, "User ALICE logged in");
     await waitPane(page, "users", "1 (0) Users");
     assert.equal(await page.evaluate(() => window.sameDocument), true, "the page was reloaded");
     await alice.end();

@@ -1,9 +1,12 @@
 // Throughput of the last minutes as an SVG area chart, fed by the history
 // of the state snapshot and then by every status update. Sessions are drawn
-// as a thin step line against their own scale.
+// as a thin step line against their own scale. The time axis spans the
+// points there are (at least 20 seconds, at most 10 minutes), so a server
+// that has just started fills the chart too.
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 const WINDOW_MS = 10 * 60 * 1000;
+const MIN_SPAN_MS = 20 * 1000;
 const MAX_POINTS = 600;
 const WIDTH = 600;
 const HEIGHT = 120;
@@ -29,10 +32,19 @@ export function formatKBps(bytesPerSecond) {
   return `${kb >= 100 || kb === 0 ? Math.round(kb) : kb.toFixed(1)} KBps`;
 }
 
+// "45 seconds", "1 minute", "10 minutes".
+function spanText(ms) {
+  const seconds = Math.round(ms / 1000);
+  if (seconds < 90) return `${seconds} seconds`;
+  const minutes = Math.round(seconds / 60);
+  return minutes === 1 ? "1 minute" : `${minutes} minutes`;
+}
+
 export class ThroughputChart {
-  constructor(svg, scaleLabel) {
+  constructor(svg, scaleLabel, spanLabel) {
     this.svg = svg;
     this.scaleLabel = scaleLabel;
+    this.spanLabel = spanLabel;
     this.points = [];
     svg.setAttribute("viewBox", `0 0 ${WIDTH} ${HEIGHT}`);
     svg.setAttribute("preserveAspectRatio", "none");
@@ -69,10 +81,12 @@ export class ThroughputChart {
     const points = this.points;
     if (points.length === 0) {
       this.scaleLabel.textContent = formatKBps(0);
+      this.spanLabel.textContent = spanText(MIN_SPAN_MS);
       return;
     }
     const newest = points[points.length - 1].t;
-    const x = (t) => WIDTH - ((newest - t) / WINDOW_MS) * WIDTH;
+    const span = Math.min(WINDOW_MS, Math.max(MIN_SPAN_MS, newest - points[0].t));
+    const x = (t) => WIDTH - ((newest - t) / span) * WIDTH;
     const top = niceCeiling(Math.max(...points.map((p) => p.bps)) / 1024) * 1024;
     const y = (bps) => HEIGHT - (bps / top) * (HEIGHT - PAD_TOP);
     const maxSessions = Math.max(1, ...points.map((p) => p.sessions));
@@ -93,5 +107,6 @@ export class ThroughputChart {
       el("path", { d: steps, class: "chart-sessions" }),
     );
     this.scaleLabel.textContent = formatKBps(top);
+    this.spanLabel.textContent = spanText(span);
   }
 }

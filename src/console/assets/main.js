@@ -20,7 +20,7 @@ const $ = (selector) => document.querySelector(selector);
 const model = { menus: [], view: {}, toolbar: [], trayMenu: [], ended: false };
 
 const log = new LogView($("#log"), $("#log-follow"));
-const chart = new ThroughputChart($("#chart"), $("#chart-scale"));
+const chart = new ThroughputChart($("#chart"), $("#chart-scale"), $("#chart-span"));
 const menuBar = new MenuBar($("#menubar"), { onCommand: runCommand, onOpen: refreshMenus });
 const trayMenu = new TrayMenu($("#appbar"), $("#tray-button"), { onCommand: runCommand, onOpen: refreshMenus });
 const exitDialog = new ExitDialog($("#exit-dialog"), { onAnswer: sendExitAnswer, onHelp: () => runCommand(HELP_TOPICS) });
@@ -36,6 +36,7 @@ function renderState(state) {
   log.setFont(state.log_font);
   log.setText(state.log || "");
   chart.setHistory(state.history);
+  document.body.dataset.loaded = "true";
 }
 
 function applyStatus(status) {

@@ -23,15 +23,20 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
 }
 
+// Logs `page` in through the form and waits for the main window.
+export async function logIn(page, server) {
+  await page.goto(`${server.consoleUrl}/`);
+  await page.fill("#password", PASSWORD);
+  await page.click("#login-button");
+  await page.waitForSelector('body.console[data-loaded="true"]');
+}
+
 // A fresh browser context (own cookies) with the main window open after a
 // login through the form.
 export async function openConsole(browser, server, { viewport = { width: 1100, height: 700 } } = {}) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
-  await page.goto(`${server.consoleUrl}/`);
-  await page.fill("#password", PASSWORD);
-  await Promise.all([page.waitForURL(`${server.consoleUrl}/`), page.click("#login-button")]);
-  await page.waitForSelector("body.console");
+  await logIn(page, server);
   await waitStream(page, "open");
   return page;
 }

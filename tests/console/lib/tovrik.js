@@ -119,7 +119,7 @@ export class Tovrik {
     );
     await this.waitForStdout(STARTED);
     await this.waitForStdout(FTP_ONLINE);
-    await this.waitForStdout(new RegExp(`127\\.0\\.0\\.1:${this.consolePort}`));
+    await this.waitForStdout(new RegExp(`Web console: http://127\\.0\\.0\\.1:${this.consolePort}/`));
     return this;
   }
 
