@@ -4,6 +4,7 @@
 // its effect on the real server (log lines, refused connections, state).
 
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { after, before, describe, test } from "node:test";
 import {
   chooseMenu,
@@ -105,19 +106,43 @@ describe("commands", () => {
   test("File Logging off and on, with its lines in the log window and the file", async () => {
     // The name as the server shows it (the platform layer may spell it its own way).
     const toFile = "Logging messages to file ";
+    const fileText = () => fs.readFileSync(server.logPath, "latin1");
+    // Logs alice in and out; returns her login line, "(000007) User ALICE logged in".
+    const loginLines = async () => (await page.textContent("#log")).match(/\(\d{6}\) User ALICE logged in/g) || [];
+    const loginLine = async () => {
+      const seen = (await loginLines()).length;
+      const alice = await FtpPeer.login(server.ftpPort);
+      await alice.quit();
+      await alice.end();
+      await page.waitForFunction(
+        (n) => (document.querySelector("#log").textContent.match(/\(\d{6}\) User ALICE logged in/g) || []).length > n,
+        seen,
+      );
+      return (await loginLines()).pop();
+    };
     const before = await logCount(page, toFile);
     assert.deepEqual(await menuItemState(page, "&File", 101), { checked: "true", disabled: false });
+
     await page.keyboard.press("Alt+L");
     await waitLog(page, "Logging messages to screen only");
     await waitMenuItem(page, "&File", 101, { checked: "false" });
+    const whileOff = await loginLine();
+    assert.ok(whileOff);
+
     await chooseMenu(page, "&File", 101);
     await page.waitForFunction(
       ([t, n]) => document.querySelector("#log").textContent.split(t).length - 1 > n,
       [toFile, before],
     );
     await waitMenuItem(page, "&File", 101, { checked: "true" });
-    const lines = await page.textContent("#log");
-    assert.match(lines.split(toFile).pop(), /^\S*tovrik\.log/);
+    assert.match((await page.textContent("#log")).split(toFile).pop(), /^\S*tovrik\.log/);
+    const whileOn = await loginLine();
+    assert.notEqual(whileOn, whileOff);
+    for (const deadline = Date.now() + 20000; !fileText().includes(whileOn); ) {
+      assert.ok(Date.now() < deadline, `the log file lacks ${whileOn}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.ok(!fileText().includes(whileOff), `${whileOff} reached the log file while file logging was off`);
   });
 
   test("Toolbar and Menu Images switch the tool bar and the menu icons", async () => {
@@ -183,6 +208,24 @@ describe("commands", () => {
     assert.equal(await logCount(page, "User ALICE logged in"), 1);
     await page.keyboard.press("Alt+O");
     await waitLog(page, ON_LINE);
+  });
+
+  test("the tray menu hides the main window to the tray and shows it again", async () => {
+    const trayLabels = async () => {
+      await page.click("#tray-button");
+      const labels = await page.$$eval(".tray-panel .menu-item .menu-label", (items) => items.map((i) => i.textContent));
+      await page.keyboard.press("Escape");
+      return labels;
+    };
+    assert.deepEqual(await trayLabels(), ["Hide Window", "User Info", "On-line", "Shutdown"]);
+    await page.click("#tray-button");
+    await page.click('.tray-panel .menu-item[data-id="501"]');
+    await page.waitForSelector("body.window-hidden");
+    assert.equal(await page.isVisible("#log"), false);
+    assert.deepEqual(await trayLabels(), ["Show Window", "User Info", "On-line", "Shutdown"]);
+    await page.click("#show-window");
+    await page.waitForSelector("body:not(.window-hidden)");
+    assert.equal(await page.isVisible("#log"), true);
   });
 
   // Commands that open a page: [how, expected address].

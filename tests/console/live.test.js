@@ -128,8 +128,12 @@ describe("a speed-limited download", () => {
     const tooltip = kbps(/^Tovrik: (\S+ KBps)/.exec(await page.textContent("#tray-tooltip"))[1]);
     assert.ok(tooltip > 0, "tooltip throughput");
     assert.ok(shown > 0);
-    // The chart has drawn the throughput line.
-    await page.waitForSelector("#chart path.chart-line");
+    // The chart draws the throughput line; a few seconds of it for the picture.
+    await page.waitForFunction(
+      () => (document.querySelector("#chart path.chart-line")?.getAttribute("d").match(/L/g) || []).length >= 8,
+      null,
+      { timeout: 30000 },
+    );
     await screenshot(page, "console-sessions-transfer");
 
     const phone = await openConsole(browser, server, { viewport: { width: 375, height: 740 } });
@@ -192,5 +196,84 @@ describe("a lost connection", () => {
     assert.equal(await page.evaluate(() => window.sameDocument), true, "the page was reloaded");
     await alice.end();
     await context.close();
+  });
+});
+
+describe("the log window", () => {
+  const LOG_CAPACITY = 15000;
+  let server;
+  let browser;
+  let page;
+  let client;
+
+  // Every FTP command is a log line, so NOOPs fill the log quickly.
+  before(async () => {
+    server = await new Tovrik({
+      sections: { GLOBAL: { LogFTPCommands: 1, LogFont: "-15,500,0,0,0,0,Liberation Mono" } },
+    }).start();
+    browser = await launchBrowser();
+    page = await openConsole(browser, server, { viewport: { width: 900, height: 600 } });
+    client = await FtpPeer.login(server.ftpPort);
+  });
+  after(async () => {
+    await client?.end();
+    await browser?.close();
+    await server?.stop();
+    server?.cleanUp();
+  });
+
+  const logGeometry = () =>
+    page.evaluate(() => {
+      const log = document.querySelector("#log");
+      return { top: log.scrollTop, bottom: log.scrollHeight - log.clientHeight };
+    });
+
+  test("uses the LogFont face", async () => {
+    const family = await page.evaluate(() => getComputedStyle(document.querySelector("#log")).fontFamily);
+    assert.match(family, /^"?Liberation Mono"?,/);
+  });
+
+  test("follows new lines at the end and stays put while the operator reads further up", async () => {
+    await client.noop(40);
+    await waitLog(page, "NOOP");
+    await page.waitForFunction(() => {
+      const log = document.querySelector("#log");
+      return log.scrollHeight > log.clientHeight * 2 && log.scrollHeight - log.clientHeight - log.scrollTop < 2;
+    });
+
+    await page.evaluate(() => (document.querySelector("#log").scrollTop = 0));
+    const before = (await page.textContent("#log")).length;
+    await client.noop(10);
+    await page.waitForFunction((n) => document.querySelector("#log").textContent.length > n, before);
+    assert.equal((await logGeometry()).top, 0);
+    await page.waitForSelector("#log-follow", { state: "visible" });
+
+    await page.click("#log-follow");
+    const { top, bottom } = await logGeometry();
+    assert.ok(bottom - top < 2, `not at the end: ${top} of ${bottom}`);
+    await page.waitForSelector("#log-follow", { state: "hidden" });
+  });
+
+  test("keeps the text the server keeps once the log outgrows its capacity", async () => {
+    const sameAsServer = () =>
+      page.waitForFunction(
+        async () => document.querySelector("#log").textContent === (await (await fetch("/api/state")).json()).log,
+        null,
+        { timeout: 20000, polling: 250 },
+      );
+    // A burst fills the log at once (the server sends the whole state).
+    assert.ok((await client.noop(400)).ok);
+    await client.quote("SIZE end-of-the-burst");
+    await waitLog(page, "SIZE end-of-the-burst");
+    await sameAsServer();
+    // Then single lines, each of which pushes the oldest ones out.
+    for (let round = 0; round < 5; round++) {
+      await client.quote(`SIZE line-${round}`);
+      await waitLog(page, `SIZE line-${round}`);
+    }
+    await sameAsServer();
+    const shown = await page.textContent("#log");
+    assert.ok(shown.length <= LOG_CAPACITY, `${shown.length} characters shown`);
+    assert.ok(!shown.includes("Starting FTP Server..."), "the oldest lines were not trimmed");
   });
 });

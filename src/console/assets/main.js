@@ -28,6 +28,7 @@ const exitDialog = new ExitDialog($("#exit-dialog"), { onAnswer: sendExitAnswer,
 // --- rendering ---
 
 function renderState(state) {
+  if (logRefresh) logRefresh.superseded = true;
   setCsrfToken(state.csrf);
   applyStatus(state);
   model.trayMenu = state.tray_menu || [];
@@ -228,6 +229,45 @@ document.addEventListener("keydown", (event) => {
   }
 });
 
+// --- log window ---
+
+// While the log is re-read after the server trimmed it: the text appended
+// since the request left, and whether a full state has replaced it.
+let logRefresh = null;
+
+function onLogEvent(data) {
+  log.append(data.append);
+  if (logRefresh) {
+    logRefresh.pending.push(data.append);
+    logRefresh.again ||= data.trimmed === true;
+  } else if (data.trimmed) {
+    refreshLog();
+  }
+}
+
+// The chunks that the snapshot `text` lacks: it holds the leading ones that
+// arrived before it was taken (they end it), not the later ones.
+function chunksAfter(text, chunks) {
+  for (let k = chunks.length; k > 0; k--) {
+    if (text.endsWith(chunks.slice(0, k).join(""))) return chunks.slice(k).join("");
+  }
+  return chunks.join("");
+}
+
+async function refreshLog() {
+  logRefresh = { pending: [], again: false, superseded: false };
+  let state = null;
+  try {
+    state = await getState();
+  } catch (error) {
+    if (!(error instanceof LoginRequired)) console.warn(error);
+  }
+  const { pending, again, superseded } = logRefresh;
+  logRefresh = null;
+  if (state && !superseded) log.setText(state.log + chunksAfter(state.log, pending));
+  if (again && !superseded) refreshLog();
+}
+
 // --- start ---
 
 // The "connection lost" banner; body[data-stream] tells scripts the same.
@@ -250,24 +290,12 @@ const stream = connectEvents({
   connected: () => setConnected(true),
   lost: () => setConnected(false),
   state: renderState,
-  log: (data) => {
-    if (data.trimmed) refreshLog();
-    else log.append(data.append);
-  },
+  log: onLogEvent,
   clear: () => log.clear(),
   status: applyStatus,
   view: (data) => applyView(data.view || model.view, data.menus || model.menus),
   exit: showEnded,
 });
-
-async function refreshLog() {
-  try {
-    const state = await getState();
-    log.setText(state.log || "");
-  } catch (error) {
-    if (!(error instanceof LoginRequired)) console.warn(error);
-  }
-}
 
 getState().then(renderState, (error) => {
   if (!(error instanceof LoginRequired)) console.warn(error);

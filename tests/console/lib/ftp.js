@@ -59,6 +59,14 @@ export class FtpPeer {
     return this.send(`download ${path}`);
   }
 
+  noop(count) {
+    return this.send(`noop ${count}`);
+  }
+
+  quote(line) {
+    return this.send(`quote ${line}`);
+  }
+
   quit() {
     return this.send("quit");
   }

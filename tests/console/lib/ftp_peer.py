@@ -6,6 +6,8 @@ each answer is one JSON line on standard output:
   login USER PASSWORD   -> {"ok": true, "text": reply}
   download PATH         -> {"ok": true, "text": "started"}, later
                            {"event": "download-done", "bytes": n, "ok": bool, "text": ...}
+  noop COUNT            -> {"ok": true, "text": last reply}
+  quote LINE            -> {"ok": true, "text": reply} (any command line)
   quit                  -> {"ok": true, "text": reply}
   close                 -> {"ok": true} (drops the connections without QUIT)
 A refused command answers {"ok": false, "text": the server's reply or error}.
@@ -56,6 +58,13 @@ def main():
             elif command == "download":
                 threading.Thread(target=download, args=(ftp, args[0]), daemon=True).start()
                 emit(ok=True, text="started")
+            elif command == "noop":
+                reply = ""
+                for _ in range(int(args[0])):
+                    reply = ftp.voidcmd("NOOP")
+                emit(ok=True, text=reply)
+            elif command == "quote":
+                emit(ok=True, text=ftp.sendcmd(line.strip()[len("quote "):]))
             elif command == "quit":
                 emit(ok=True, text=ftp.quit())
             elif command == "close":
