@@ -47,7 +47,7 @@ static void* resume_later(void* arg) {
 
 __attribute__((visibility("default"))) int HandleEventHook(TovrikHookEvent* event) {
   int result = 0;
-  if (event->event >= 100) {
+  if (event->event >= TOVRIK_HOOK_FIRST_BEFORE) {
     if (take_waiting(event->session)) {
       result = 0;
     } else {

@@ -15,7 +15,7 @@ __attribute__((visibility("default"))) int HandleEventHook(TovrikHookEvent* even
    * the server must ignore. */
   const char* all = getenv("TOVRIK_REFUSE_ALL");
   if ((all != NULL && *all == '1') ||
-      (event->event >= 100 && strstr(event->aux, "forbidden") != NULL)) {
+      (event->event >= TOVRIK_HOOK_FIRST_BEFORE && strstr(event->aux, "forbidden") != NULL)) {
     event->reply_text = kRefusal;
     result = TOVRIK_HOOK_REFUSE;
   }

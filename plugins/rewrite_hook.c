@@ -1,4 +1,4 @@
-/* Example hook: redirects every "before" event except SITE (108) by appending
+/* Example hook: redirects every "before" event except SITE by appending
  * ".rewritten" to the path in aux, when it fits. */
 #include <string.h>
 
@@ -7,7 +7,7 @@
 static const char kSuffix[] = ".rewritten";
 
 __attribute__((visibility("default"))) int HandleEventHook(TovrikHookEvent* event) {
-  if (event->event >= 100 && event->event != 108) {
+  if (event->event >= TOVRIK_HOOK_FIRST_BEFORE && event->event != TOVRIK_HOOK_BEFORE_SITE) {
     size_t n = strnlen(event->aux, sizeof event->aux);
     if (n + sizeof kSuffix <= sizeof event->aux) memcpy(event->aux + n, kSuffix, sizeof kSuffix);
   }

@@ -4,9 +4,9 @@
 # browser tests' npm packages from tests/console/package-lock.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_pkgs=(g++ cmake make libcpp-httplib-dev nlohmann-json3-dev)
-test_pkgs=(libgtest-dev libgmock-dev libcrypt-dev libbenchmark-dev python3 python3-pytest curl lftp wget
-           chromium fonts-liberation nodejs)
+build_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev nlohmann-json3-dev libcrypt-dev)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest curl lftp wget
+           clang-format chromium fonts-liberation nodejs)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()

@@ -6,12 +6,13 @@
  *
  *     int HandleEventHook(TovrikHookEvent* event);
  *
- * The server calls it on its main thread for every session event. Only the
- * low 16 bits of the result count: TOVRIK_HOOK_REFUSE refuses a "before"
- * event (code 100 and up) and stops asking further plugins,
- * TOVRIK_HOOK_POSTPONE parks the session until the plugin resumes it, any
- * other value lets the action go on. A plugin may rewrite `aux` to redirect
- * the action of a before-event (all but 108, SITE).
+ * The server calls it on its main thread for every session event (the codes
+ * of TovrikHookEventCode below). Only the low 16 bits of the result count:
+ * TOVRIK_HOOK_REFUSE refuses a "before" event (TOVRIK_HOOK_FIRST_BEFORE and
+ * up) and stops asking further plugins, TOVRIK_HOOK_POSTPONE parks the
+ * session until the plugin resumes it, any other value lets the action go
+ * on. A plugin may rewrite `aux` to redirect the action of a before-event
+ * (all but TOVRIK_HOOK_BEFORE_SITE).
  *
  * Layout. The fields up to `aux2` keep the order and sizes of the 1128-byte
  * record that hook libraries have always received, so their offsets are
@@ -36,10 +37,95 @@ extern "C" {
 
 #define TOVRIK_HOOK_AUX_SIZE 512
 
+/* Event codes (the `event` field). Report events only inform: their result
+ * and a rewritten `aux` are ignored. `aux2` is empty unless noted. */
+enum TovrikHookEventCode {
+  /* The client's host name has been looked up. aux: the host name. */
+  TOVRIK_HOOK_HOST_NAME_FOUND = 1,
+  /* A connection was accepted. */
+  TOVRIK_HOOK_CONNECTED = 2,
+  /* The connection is closing; `elapsed_ms` holds the connected time in
+   * seconds. */
+  TOVRIK_HOOK_CLOSING = 3,
+  /* Access was refused for the client's address, at connect or at login.
+   * aux: the host name when known, else empty. */
+  TOVRIK_HOOK_ADDRESS_REFUSED = 4,
+  /* USER was refused: too many users of that kind are logged in. */
+  TOVRIK_HOOK_TOO_MANY_USERS = 5,
+  /* The session is closed after too many wrong passwords. */
+  TOVRIK_HOOK_WRONG_PASSWORDS = 6,
+  /* The connection timed out. */
+  TOVRIK_HOOK_TIMED_OUT = 7,
+  /* A user logged in. aux: for an anonymous login the password given,
+   * otherwise unchanged. */
+  TOVRIK_HOOK_LOGGED_IN = 8,
+  /* An upload starts. aux: the file path. */
+  TOVRIK_HOOK_UPLOAD_STARTED = 9,
+  /* An upload ended successfully. aux: the file path, aux2: "ASCII" or
+   * "BINARY"; `elapsed_ms` and `bytes` are set. */
+  TOVRIK_HOOK_UPLOAD_DONE = 10,
+  /* A download starts. aux: the file path. */
+  TOVRIK_HOOK_DOWNLOAD_STARTED = 11,
+  /* A download ended successfully; fields as TOVRIK_HOOK_UPLOAD_DONE. */
+  TOVRIK_HOOK_DOWNLOAD_DONE = 12,
+  /* An upload failed; fields as TOVRIK_HOOK_UPLOAD_DONE, and `sub_code`
+   * holds the reason (TovrikHookFailure). */
+  TOVRIK_HOOK_UPLOAD_FAILED = 13,
+  /* A download failed; fields as TOVRIK_HOOK_UPLOAD_FAILED. */
+  TOVRIK_HOOK_DOWNLOAD_FAILED = 14,
+  /* A file or directory was renamed. aux: the old path, aux2: the new. */
+  TOVRIK_HOOK_RENAMED = 15,
+  /* A file was deleted. aux: the path. */
+  TOVRIK_HOOK_FILE_DELETED = 16,
+  /* A directory was removed. aux: the path. */
+  TOVRIK_HOOK_DIR_REMOVED = 17,
+  /* The current directory changed. aux: the new current directory. */
+  TOVRIK_HOOK_DIR_CHANGED = 18,
+  /* A directory was created. aux: the path. */
+  TOVRIK_HOOK_DIR_CREATED = 19,
+  /* An upload is in progress, on a session tick. aux: the file path, aux2:
+   * "ASCII" or "BINARY"; `elapsed_ms` and `bytes` so far are set. */
+  TOVRIK_HOOK_UPLOAD_PROGRESS = 20,
+  /* A download is in progress; fields as TOVRIK_HOOK_UPLOAD_PROGRESS. */
+  TOVRIK_HOOK_DOWNLOAD_PROGRESS = 21,
+
+  /* Before-events ask permission for a command (see the result codes above);
+   * `aux` is the path the command will use unless noted. */
+  TOVRIK_HOOK_BEFORE_RETR = 100, /* a download */
+  TOVRIK_HOOK_BEFORE_STOR = 101, /* an upload by STOR */
+  TOVRIK_HOOK_BEFORE_APPE = 102, /* an upload by APPE */
+  TOVRIK_HOOK_BEFORE_STOU = 103, /* an upload by STOU */
+  TOVRIK_HOOK_BEFORE_RNTO = 104, /* a rename: aux the old path, aux2 the new */
+  TOVRIK_HOOK_BEFORE_DELE = 105, /* a file deletion */
+  TOVRIK_HOOK_BEFORE_RMD = 106,  /* a directory removal */
+  TOVRIK_HOOK_BEFORE_MKD = 107,  /* a directory creation */
+  TOVRIK_HOOK_BEFORE_SITE = 108, /* a SITE command: aux the text after SITE,
+                                    trimmed; a rewritten aux is ignored */
+  TOVRIK_HOOK_BEFORE_CWD = 109   /* a change of the current directory */
+};
+
+/* Every code from this one up is a before-event. */
+#define TOVRIK_HOOK_FIRST_BEFORE TOVRIK_HOOK_BEFORE_RETR
+
+/* Reasons of a failed transfer (the `sub_code` of TOVRIK_HOOK_UPLOAD_FAILED
+ * and TOVRIK_HOOK_DOWNLOAD_FAILED; 0 for every other event). */
+enum TovrikHookFailure {
+  TOVRIK_HOOK_FAILED_DISK_FULL = 1,  /* the file could not be written (upload) */
+  TOVRIK_HOOK_FAILED_READ_ERROR = 2, /* the file could not be read (download) */
+  TOVRIK_HOOK_FAILED_QUOTA = 3,      /* the disk quota is used up (upload) */
+  TOVRIK_HOOK_FAILED_TIMED_OUT = 4,  /* a data packet timed out */
+  TOVRIK_HOOK_FAILED_ABORTED = 5,    /* aborted by the client, or the session was
+                                        killed by the server */
+  TOVRIK_HOOK_FAILED_OTHER = 6,      /* any other reason */
+  TOVRIK_HOOK_FAILED_CONNECTION = 7  /* the data connection did not open or was
+                                        closed by the client, or the control
+                                        connection closed */
+};
+
 #pragma pack(push, 1)
 typedef struct TovrikHookEvent {
-  int32_t event;                   /*    0: event code */
-  int32_t sub_code;                /*    4: failure reason of events 13 and 14 */
+  int32_t event;                   /*    0: TovrikHookEventCode */
+  int32_t sub_code;                /*    4: TovrikHookFailure of the *_FAILED events */
   uint32_t session;                /*    8: session number, key of the resume message */
   char user[40];                   /*   12: user name */
   char client_ip[16];              /*   52: client address, dotted */

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "accounts/ascii_case.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -25,7 +25,7 @@ inline std::string GroupSection(std::string_view group) {
 }
 
 inline bool IsAnonymousUser(std::string_view user) {
-  return EqualsIgnoreCase(user, kAnonymousUser);
+  return EqualsIgnoringCase(user, kAnonymousUser);
 }
 
 }  // namespace tovrik

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "util/dotted_address.h"
+
 namespace tovrik {
 
 namespace {
@@ -65,11 +67,6 @@ static_assert(sizeof(TovrikClientEvent::aux) == AccountQuery::kAuxSize);
 
 }  // namespace
 
-std::string DottedAddress(uint32_t address) {
-  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xff) + "." +
-         std::to_string((address >> 8) & 0xff) + "." + std::to_string(address & 0xff);
-}
-
 TovrikClientEvent MakeClientEvent(const AccountQuery& query) {
   TovrikClientEvent event{};
   event.event = query.Code;
@@ -77,7 +74,7 @@ TovrikClientEvent MakeClientEvent(const AccountQuery& query) {
   const size_t user = ::strnlen(query.UserName, AccountQuery::kUserNameSize);
   std::memcpy(event.user, query.UserName, std::min(user, sizeof event.user - 1));
   std::memcpy(event.aux, query.Aux, sizeof event.aux);
-  const std::string host = DottedAddress(query.HostIp);
+  const std::string host = FormatDottedAddress(query.HostIp);
   std::memcpy(event.host_ip, host.data(), host.size());  // at most 15 characters
   event.session = query.SessionId;
   return event;

@@ -17,7 +17,4 @@ TovrikClientEvent MakeClientEvent(const AccountQuery& query);
 // HostIp.
 void TakeClientAnswer(const TovrikClientEvent& event, AccountQuery* query);
 
-// "%lu.%lu.%lu.%lu" from the most significant octet down.
-std::string DottedAddress(uint32_t address);
-
 }  // namespace tovrik

@@ -67,9 +67,9 @@ bool LookupContext::WriteOwn(std::string_view key, std::string_view value) {
 // has that section for its own; writing there would change what every
 // account inherits, so the default account keeps nothing of a session.
 bool LookupContext::ApplyOwn(std::span<const IniEdit> edits) {
-  if (EqualsIgnoreCase(own_section_, kDefaultAccountSection)) return false;
+  if (EqualsIgnoringCase(own_section_, kDefaultAccountSection)) return false;
   for (const IniEdit& edit : edits)
-    if (!EqualsIgnoreCase(edit.section, own_section_)) return false;
+    if (!EqualsIgnoringCase(edit.section, own_section_)) return false;
   const bool written = file_.Apply(edits);
   doc_ = file_.Snapshot();
   return written;

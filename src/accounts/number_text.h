@@ -1,7 +1,8 @@
 // The number forms of the ratio and quota keys and answers: decimal
-// fractions written "%lf" and signed 64-bit integers, read the way the
-// stored forms were always read (leading blanks skipped, reading stops at
-// the first character that does not belong to the number).
+// fractions written "%lf" and pairs of signed 64-bit integers, read the way
+// the stored forms were always read (leading blanks skipped, reading stops
+// at the first character that does not belong to the number). A single
+// integer is read with ParseInt64 (util/number_scan.h).
 //
 // Pure functions; any thread.
 #pragma once
@@ -19,11 +20,7 @@ std::optional<double> ParseFraction(std::string_view text);
 // "%lf": six decimals.
 std::string FormatFraction(double value);
 
-// A signed 64-bit integer ("%I64d"); nothing when no digit comes or the
-// number does not fit.
-std::optional<int64_t> ParseInt64(std::string_view text);
-
-// Two such integers joined by a comma ("%I64d,%I64d"); blanks may precede
+// Two signed 64-bit integers joined by a comma ("%I64d,%I64d"); blanks may precede
 // the second number but not the comma.
 std::optional<std::pair<int64_t, int64_t>> ParseInt64Pair(std::string_view text);
 

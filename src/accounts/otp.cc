@@ -4,11 +4,11 @@
 #include <bit>
 #include <cstdio>
 
-#include "accounts/ascii_case.h"
 #include "accounts/hex_text.h"
 #include "accounts/md4.h"
 #include "accounts/md5.h"
 #include "accounts/otp_words.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -48,13 +48,9 @@ unsigned Checksum(uint64_t v) {
   return (std::popcount(v & 0x5555555555555555) + 2 * std::popcount(v & 0xaaaaaaaaaaaaaaaa)) & 3;
 }
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // A character inside a word as the dictionary spells it; 0 ends the word.
 char WordChar(char c) {
-  if (IsLetter(c)) return AsciiToUpper(c);
+  if (IsAsciiLetter(c)) return AsciiToUpper(c);
   static constexpr std::string_view kDigits = "105", kLetters = "LOS";
   const size_t i = kDigits.find(c);
   return i == std::string_view::npos ? 0 : kLetters[i];
@@ -63,7 +59,7 @@ char WordChar(char c) {
 // The dictionary number of the next word from `*pos`, or -1.
 int NextWord(std::string_view text, size_t* pos) {
   size_t i = *pos;
-  while (i < text.size() && !IsLetter(text[i])) ++i;
+  while (i < text.size() && !IsAsciiLetter(text[i])) ++i;
   char word[4];
   size_t length = 0;
   for (char c; i < text.size() && (c = WordChar(text[i])) != 0; ++i) {
@@ -156,7 +152,7 @@ std::string NewSeed(std::time_t now, std::string_view differ_from) {
     char seed[8];
     std::snprintf(seed, sizeof seed, "%.4s%03u", word.data(), second % 1000);
     std::transform(seed, seed + 4, seed, AsciiToLower);
-    if (!EqualsIgnoreCase(seed, differ_from)) return seed;
+    if (!EqualsIgnoringCase(seed, differ_from)) return seed;
   }
 }
 

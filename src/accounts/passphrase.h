@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace tovrik {
+#include "config/global_settings.h"  // kDefaultPassphraseKey, used unless the file names another
 
-// The key used unless the configuration names another.
-inline constexpr std::string_view kDefaultPassphraseKey = "k7#Qp!2zR&w9Lm=4xT^v8Nc;1bY*e5H";
-static_assert(kDefaultPassphraseKey.size() == 31);
+namespace tovrik {
 
 // Byte i of the phrase is XORed with byte i mod (n + 1) of the n-byte key
 // followed by one zero byte (so with the default key every 32nd byte stays as

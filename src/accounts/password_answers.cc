@@ -5,13 +5,11 @@
 #include "accounts/query_answers.h"
 #include "accounts/skey_values.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kOtpChallengeReply = 1172;
-constexpr int kOtpLockedReply = 1173;
 
 PasswordType TypeOf(const LookupContext& account) {
   return ParsePasswordType(account.LookupKey("PasswordType").value_or(""));
@@ -84,13 +82,13 @@ void AnswerPassChallenge(QueryEnv& env, std::string_view) {
       IssueOtpChallenge(*hash, View(skey), phrase, env.query.SessionId, env.now);
   env.query.Result = 1;
   if (challenge.locked) {
-    env.query.SetAux(FormatString(kOtpLockedReply));
+    env.query.SetAux(FormatString(kReplyAccountLocked));
     return;
   }
   const SkeyState& state = challenge.state;
   env.account.WriteOwn("SKEYValues", FormatSkeyValues(state));
   env.query.SetAux(
-      FormatString(kOtpChallengeReply, static_cast<int>(*hash), state.sequence, state.seed));
+      FormatString(kReplyOtpChallenge, static_cast<int>(*hash), state.sequence, state.seed));
 }
 
 }  // namespace tovrik

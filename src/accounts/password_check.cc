@@ -1,8 +1,8 @@
 #include "accounts/password_check.h"
 
-#include "accounts/ascii_case.h"
 #include "accounts/des_crypt.h"
 #include "accounts/passphrase.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -25,7 +25,7 @@ bool MatchesStoredRegular(std::string_view stored, std::string_view given, bool 
 
 PasswordType ParsePasswordType(std::string_view value) {
   for (const TypeName& t : kOtpTypes) {
-    if (EqualsIgnoreCase(value, t.text)) return t.type;
+    if (EqualsIgnoringCase(value, t.text)) return t.type;
   }
   return PasswordType::kRegular;
 }

@@ -1,6 +1,7 @@
 // Answers about the disk quota.
 #include "accounts/number_text.h"
 #include "accounts/query_answers.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 

@@ -1,7 +1,7 @@
 // Answers about upload/download ratios.
 #include "accounts/number_text.h"
 #include "accounts/query_answers.h"
-#include "listing/match_mask.h"
+#include "util/match_mask.h"
 
 namespace tovrik {
 

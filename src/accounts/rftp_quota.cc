@@ -3,6 +3,7 @@
 #include <string>
 
 #include "accounts/number_text.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 

@@ -2,10 +2,11 @@
 
 #include <array>
 
-#include "accounts/ascii_case.h"
 #include "accounts/number_text.h"
 #include "config/ini_values.h"
 #include "platform/files/file_info.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -16,7 +17,7 @@ constexpr std::array<std::string_view, 4> kTypeNames = {"FilesPerSession", "Byte
 
 RatioType ParseRatioType(std::string_view text) {
   for (size_t i = 0; i < kTypeNames.size(); ++i)
-    if (EqualsIgnoreCase(text, kTypeNames[i])) return static_cast<RatioType>(i);
+    if (EqualsIgnoringCase(text, kTypeNames[i])) return static_cast<RatioType>(i);
   return RatioType::kFilesPerSession;
 }
 

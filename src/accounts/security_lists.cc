@@ -1,16 +1,15 @@
 #include "accounts/security_lists.h"
 
-#include "accounts/passphrase.h"
-#include "config/ini_text.h"
+#include "config/global_keys.h"
 #include "config/numbered_list.h"
 #include "platform/files/config_path.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
 namespace {
 
 constexpr size_t kRuleSize = 255;  // IP-ACCESS values and the no-log list
-constexpr size_t kKeyTextSize = 512;
 
 std::vector<RIPHomeStr> LoadIpHomes(const IniDocument& doc) {
   std::vector<RIPHomeStr> homes;
@@ -51,8 +50,9 @@ SecurityLists LoadSecurityLists(IniFile& file) {
   lists.ip_access = ReadNumberedList(*doc, "IP-ACCESS", "IP", ListEnd::kMissingOrEmpty, kRuleSize);
   lists.free_masks = LoadFreeMasks(*doc);
   lists.no_log = LoadNoLogList(*doc);
-  lists.passphrase_key =
-      doc->Read("GLOBAL", kPassphraseKeyName, kDefaultPassphraseKey, kKeyTextSize);
+  GlobalSettings globals;
+  ReadGlobalKey(*doc, "PassphraseKey", &globals);
+  lists.passphrase_key = std::move(globals.passphrase_key);
   return lists;
 }
 

@@ -18,9 +18,6 @@
 
 namespace tovrik {
 
-// The GLOBAL key of the pass-phrase key. Its default is kDefaultPassphraseKey.
-inline constexpr std::string_view kPassphraseKeyName = "PassphraseKey";
-
 struct SecurityLists {
   std::vector<RIPHomeStr> ip_homes;     // IP-HOMES, in key order
   std::vector<std::string> ip_access;   // IP-ACCESS IP1, IP2, ... as written

@@ -1,13 +1,14 @@
 #include "app/clock_check.h"
 
+#include "platform/time_zone.h"
+
 namespace tovrik {
 
 bool IsClockUsable(time_t now) {
   if (now <= 0) return false;
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return false;
-  int year = local.tm_year + 1900;
-  return year >= kFirstUsableYear && year <= kLastUsableYear;
+  platform::CivilTime local;
+  if (!platform::ToLocalCivil(now, &local)) return false;
+  return local.year >= kFirstUsableYear && local.year <= kLastUsableYear;
 }
 
 }  // namespace tovrik

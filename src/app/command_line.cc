@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "util/ascii_case.h"
+
 namespace tovrik {
 
 namespace {
@@ -28,8 +30,7 @@ bool IsSwitch(std::string_view arg) {
 
 void ApplySwitch(std::string_view arg, CommandLine* line) {
   if (arg.size() < 2) return;
-  char letter = arg[1];
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  const char letter = AsciiToLower(arg[1]);
   for (const SwitchDef& def : kSwitches) {
     if (def.letter == letter) line->*def.flag = true;
   }

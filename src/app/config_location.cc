@@ -6,15 +6,14 @@
 #include "config/version_number.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgConfigCreated = 2017;
-constexpr int kMsgConfigUnavailable = 2000;
 
 bool IsAbsolute(const std::string& path) {
   return !path.empty() && path[0] == '/';
@@ -61,7 +60,7 @@ bool CreateConfigFile(const std::string& path) {
   // that name stays as it is and the file counts as unavailable.
   if (platform::GetHostPathKind(path) != platform::HostPathKind::kMissing) return false;
   if (!platform::CreateEmptyHostFile(path)) return false;
-  LogMessage(LOG_SYSTEM, LoadString(kMsgConfigCreated));
+  LogMessage(LOG_SYSTEM, LoadString(kLogConfigCreated));
   IniFile& file = IniFile::ForPath(path);
   file.WriteString("GLOBAL", "Version", kCurrentVersionText);
   file.WriteString(kDefaultUserSection, "TimeOut", "45");
@@ -69,12 +68,6 @@ bool CreateConfigFile(const std::string& path) {
 }
 
 }  // namespace
-
-std::string JoinHostPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 std::string HostDirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -111,7 +104,7 @@ ConfigFileState EnsureConfigFile(std::string* config_path) {
   bool created = CreateConfigFile(*config_path);
   if (created && ConfigFileExists(*config_path)) return ConfigFileState::kCreated;
   config_path->clear();
-  LogMessage(LOG_SECURITY, LoadString(kMsgConfigUnavailable));
+  LogMessage(LOG_SECURITY, LoadString(kLogConfigUnavailable));
   return ConfigFileState::kUnavailable;
 }
 

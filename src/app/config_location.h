@@ -36,8 +36,8 @@ ConfigSearch ConfigSearchForProcess(const std::string& command_line_file);
 
 enum class ConfigFileState {
   kFound,        // the file existed
-  kCreated,      // the file was created (message 2017)
-  kUnavailable,  // neither found nor created (message 2000); the path is empty
+  kCreated,      // the file was created (kLogConfigCreated)
+  kUnavailable,  // neither found nor created (kLogConfigUnavailable); no path
 };
 
 struct ConfigLocation {
@@ -46,8 +46,6 @@ struct ConfigLocation {
   ConfigFileState state = ConfigFileState::kFound;
 };
 
-// `dir` and `name` joined with one "/".
-std::string JoinHostPath(const std::string& dir, const std::string& name);
 // The directory part of `path` ("/usr/bin/tovrik" -> "/usr/bin"; "/x" -> "/").
 std::string HostDirectoryOf(const std::string& path);
 
@@ -60,9 +58,9 @@ bool ConfigFileExists(const std::string& path);
 ConfigLocation ResolveConfigLocation(const ConfigSearch& search);
 
 // When `*config_path` is not an existing file: creates it (never over
-// something that exists), logs 2017 and writes GLOBAL Version=2.5.13.0 and
-// USER=** Default ** TimeOut=45. When it still does not exist: logs 2000
-// and empties `*config_path`.
+// something that exists), logs kLogConfigCreated and writes GLOBAL
+// Version=2.5.13.0 and USER=** Default ** TimeOut=45. When it still does not
+// exist: logs kLogConfigUnavailable and empties `*config_path`.
 ConfigFileState EnsureConfigFile(std::string* config_path);
 
 // ResolveConfigLocation followed by EnsureConfigFile.

@@ -2,6 +2,7 @@
 
 #include "app/config_location.h"
 #include "platform/host_path.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 

@@ -13,10 +13,10 @@
 //   then the web console*.
 // Steps marked * call the slots of AppHooks (app_hooks.h).
 //
-// Exiting: SIGTERM and SIGINT run the exit sequence as if the switch u
-// (exit without asking) had been given: the window state is saved, 2038
-// "FTP server going down..." is logged, the components are released and the
-// main loop ends with exit code 0.
+// Exiting: SIGTERM and SIGINT run the exit sequence as if the switch u (exit
+// without asking) had been given: the window state is saved,
+// kLogServerGoingDown ("FTP server going down...") is logged, the components
+// are released and the main loop ends with exit code 0.
 //
 // Ownership: created by RunTovrik on the main thread, lives until the loop
 // has ended. Main thread only.
@@ -64,10 +64,10 @@ class RTovrikApp {
   void ReloadAllSettings();
 
   // The exit sequence without the confirmation dialog: SaveWindowState,
-  // 2038, release everything, quit the loop with 0. Runs once.
+  // kLogServerGoingDown, release everything, quit the loop with 0. Runs once.
   void Exit();
   // SaveWindowState: writes the window keys when the configuration file
-  // exists, then logs 2038.
+  // exists, then logs kLogServerGoingDown.
   void SaveWindowState();
 
   // --- For the components ---
@@ -133,8 +133,9 @@ class RTovrikApp {
   std::unique_ptr<RFTPSWindow> window_;
   std::unique_ptr<RFTPSLogger> logger_;
   platform::TimerId log_tick_ = 0;
-  // Lines logged before the log settings were read (the configuration
-  // file's 2017 / 2000), held until the log knows where they go.
+  // Lines logged before the log settings were read (the configuration file's
+  // kLogConfigCreated / kLogConfigUnavailable), held until the log knows
+  // where they go.
   bool log_settings_read_ = false;
   std::vector<std::pair<int, std::string>> held_lines_;
 

@@ -4,13 +4,12 @@
 #include "config/ini_file.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgGoingDown = 2038;
 
 void RunHook(const std::function<void()>& hook) {
   if (hook) hook();
@@ -43,7 +42,7 @@ void RTovrikApp::SaveWindowState() {
     std::vector<IniEdit> edits = ChangedWindowStateEdits(window_->state(), *Config().Snapshot());
     if (!edits.empty()) Config().Apply(edits);
   }
-  LogMessage(LOG_SYSTEM, LoadString(kMsgGoingDown));
+  LogMessage(LOG_SYSTEM, LoadString(kLogServerGoingDown));
 }
 
 void RTovrikApp::ReleaseLog() {

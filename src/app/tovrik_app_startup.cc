@@ -11,6 +11,7 @@
 #include "config/global_keys.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "server/server_state.h"
 #include "socket/rwin_socket.h"
@@ -18,13 +19,6 @@
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgLoggingToFile = 2005;
-constexpr int kMsgNoLogFileName = 2006;
-constexpr int kMsgLoggingToScreen = 2018;
-constexpr int kMsgSecurityOff = 2019;
-constexpr int kMsgStarting = 2026;
-constexpr int kMsgSocketLayer = 2039;
 
 // Step 14's keys, in the order they are applied.
 constexpr std::string_view kSwitchKeys[] = {
@@ -151,7 +145,7 @@ bool RTovrikApp::StartSocketLayer() {
   RWinSocket::SockLibStartup();
   uint32_t limit = RWinSocket::MaxSockets();
   LogMessage(LOG_SYSTEM,
-             FormatString(kMsgSocketLayer, RWinSocket::StackDescription().c_str(), limit));
+             FormatString(kLogSocketLayer, RWinSocket::StackDescription().c_str(), limit));
   SendStatus(StatusUpdate::kSocketLimit,
              static_cast<int32_t>(limit > INT32_MAX ? INT32_MAX : limit));
   return true;
@@ -160,17 +154,17 @@ bool RTovrikApp::StartSocketLayer() {
 bool RTovrikApp::LogLoggingMode() {
   const std::string& name = logger_->log_file_name();
   if (logger_->logging_on() && !name.empty()) {
-    LogMessage(LOG_SYSTEM, FormatString(kMsgLoggingToFile, name));
+    LogMessage(LOG_SYSTEM, FormatString(kLogLoggingToFile, name));
   } else if (logger_->logging_on()) {
-    LogMessage(LOG_SYSTEM, LoadString(kMsgNoLogFileName));
+    LogMessage(LOG_SYSTEM, LoadString(kLogNoLogFileName));
   } else {
-    LogMessage(LOG_SYSTEM, LoadString(kMsgLoggingToScreen));
+    LogMessage(LOG_SYSTEM, LoadString(kLogLoggingToScreenOnly));
   }
   return true;
 }
 
 bool RTovrikApp::AnnounceStart() {
-  LogMessage(LOG_SYSTEM, std::string(LoadString(kMsgStarting)) + "  (" + kVersionText + ")");
+  LogMessage(LOG_SYSTEM, std::string(LoadString(kLogStartingServer)) + "  (" + kVersionText + ")");
   return true;
 }
 
@@ -192,7 +186,7 @@ bool RTovrikApp::CreateServer() {
 bool RTovrikApp::SetUpSecurity() {
   if (security_off_) {
     window_->SetSecurityOff(true);
-    LogMessage(LOG_SECURITY, LoadString(kMsgSecurityOff));
+    LogMessage(LOG_SECURITY, LoadString(kLogSecurityOff));
     return true;
   }
   if (hooks_.startup.create_account_store) {

@@ -4,8 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "config/ini_text.h"
 #include "config/version_number.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -23,6 +24,10 @@ GlobalKeyDef Bool(std::string_view name, bool S::*field, std::string_view def, B
 GlobalKeyDef Int(std::string_view name, int32_t S::*field, std::string_view def, W written,
                  int32_t min_accepted = INT32_MIN, int32_t at_least = INT32_MIN) {
   return {name, K::kInt, def, written, field, BoolRule::kWithOn, min_accepted, at_least};
+}
+
+GlobalKeyDef ClampedInt(std::string_view name, int32_t S::*field, W written, int32_t min_accepted) {
+  return {name, K::kClampedInt, "", written, field, BoolRule::kWithOn, min_accepted};
 }
 
 GlobalKeyDef Text(std::string_view name, std::string S::*field, std::string_view def, W written,
@@ -44,6 +49,7 @@ const std::vector<GlobalKeyDef>& Table() {
       Bool("Security", &S::security, "TRUE", kOn, W::kOnOff),
       Bool("CheckAnonPass", &S::check_anon_pass, "FALSE", kOn, W::kYesNo),
       Bool("EncryptPasswords", &S::encrypt_passwords, "TRUE", kOn, W::kNoOrDelete),
+      Text("PassphraseKey", &S::passphrase_key, kDefaultPassphraseKey, W::kNotWritten),
       Bool("LowerCaseFileDir", &S::lower_case_file_dir, "FALSE", kOn, W::kYesOrDelete),
       Int("SpeedLimit", &S::speed_limit, "-1", W::kDecimalOrDeleteWhenOff),
       Bool("DeletePartialUploads", &S::delete_partial_uploads, "FALSE", kOn, W::kYesOrDelete),
@@ -70,9 +76,9 @@ const std::vector<GlobalKeyDef>& Table() {
       Text("LinkFile", &S::link_file, "", W::kTextOrDeleteWhenEmpty),
       Text("LinkFile2", &S::link_file2, "", W::kTextOrDeleteWhenEmpty),
       Bool("AntiHammer", &S::anti_hammer, "FALSE", kOn, W::kTrueFalse),
-      Int("AntiHammerWindow", &S::anti_hammer_window, "", W::kDecimal, 1),
-      Int("AntiHammerTries", &S::anti_hammer_tries, "", W::kDecimal, 1),
-      Int("AntiHammerBlock", &S::anti_hammer_block, "", W::kDecimal, 1),
+      ClampedInt("AntiHammerWindow", &S::anti_hammer_window, W::kDecimal, 1),
+      ClampedInt("AntiHammerTries", &S::anti_hammer_tries, W::kDecimal, 1),
+      ClampedInt("AntiHammerBlock", &S::anti_hammer_block, W::kDecimal, 1),
       Tri("SocketInlineOOB", &S::socket_inline_oob),
       Tri("SocketKeepAlive", &S::socket_keep_alive),
       Tri("SocketNoNagle", &S::socket_no_nagle),
@@ -89,6 +95,11 @@ const std::vector<GlobalKeyDef>& Table() {
 
 // ---- Reading ----
 
+const GlobalSettings& BuiltIn() {
+  static const GlobalSettings built_in;
+  return built_in;
+}
+
 template <class T>
 T* FieldOf(const GlobalKeyDef& def, S& s) {
   T S::*const* member = std::get_if<T S::*>(&def.field);
@@ -102,17 +113,24 @@ const T* FieldOf(const GlobalKeyDef& def, const S& s) {
 
 void ParseBoolKey(const GlobalKeyDef& d, std::string_view text, S& s) {
   if (bool* f = FieldOf<bool>(d, s))
-    *f = ParseBool(text, EqualsIgnoreCase(d.read_default, "TRUE"), d.bool_rule);
+    *f = ParseBool(text, EqualsIgnoringCase(d.read_default, "TRUE"), d.bool_rule);
 }
 
 void ParseTriKey(const GlobalKeyDef& d, std::string_view text, S& s) {
   if (int32_t* f = FieldOf<int32_t>(d, s)) *f = ParseTriState(text);
 }
 
-void ParseIntKey(const GlobalKeyDef& d, std::string_view text, S& s) {
-  std::optional<int32_t> v = ParseInt(text);
+void StoreIntKey(const GlobalKeyDef& d, std::optional<int32_t> v, S& s) {
   int32_t* f = FieldOf<int32_t>(d, s);
   if (f && v && *v >= d.min_accepted) *f = std::max(*v, d.at_least);
+}
+
+void ParseIntKey(const GlobalKeyDef& d, std::string_view text, S& s) {
+  StoreIntKey(d, ParseInt(text), s);
+}
+
+void ParseClampedIntKey(const GlobalKeyDef& d, std::string_view text, S& s) {
+  StoreIntKey(d, ParseIntClamped(text), s);
 }
 
 void ParsePortKey(const GlobalKeyDef& d, std::string_view text, S& s) {
@@ -151,10 +169,11 @@ struct KindOps {
 };
 
 // Indexed by GlobalKeyKind.
-constexpr std::array<KindOps, 10> kKindOps = {{
+constexpr std::array<KindOps, 11> kKindOps = {{
     {kValueReadSize, ParseBoolKey},
     {kValueReadSize, ParseTriKey},
     {kValueReadSize, ParseIntKey},
+    {kValueReadSize, ParseClampedIntKey},
     {kValueReadSize, ParsePortKey},
     {512, ParseTextKey},
     {kValueReadSize, ParseDirListMaskKey},
@@ -169,8 +188,7 @@ void ReadKey(const GlobalKeyDef& def, const IniDocument& doc, S& s) {
   const KindOps& ops = kKindOps[static_cast<size_t>(def.kind)];
   // Start from the built-in value, so a value that does not parse means
   // the default whatever the field held before.
-  static const GlobalSettings kBuiltIn;
-  std::visit([&](auto member) { s.*member = kBuiltIn.*member; }, def.field);
+  std::visit([&](auto member) { s.*member = BuiltIn().*member; }, def.field);
   ops.parse(def, doc.Read(kGlobalSection, def.name, def.read_default, ops.read_size), s);
 }
 
@@ -238,7 +256,7 @@ std::optional<IniEdit> WriteDecimalUnlessNoLimit(const GlobalKeyDef& d, const S&
 std::optional<IniEdit> WritePort(const GlobalKeyDef& d, const S& s) {
   const uint16_t* f = FieldOf<uint16_t>(d, s);
   if (!f) return std::nullopt;
-  return *f == GlobalSettings{}.port_nr ? Delete(d) : Put(d, std::to_string(*f));
+  return *f == BuiltIn().port_nr ? Delete(d) : Put(d, std::to_string(*f));
 }
 
 std::optional<IniEdit> WriteText(const GlobalKeyDef& d, const S& s) {
@@ -305,7 +323,7 @@ std::span<const GlobalKeyDef> GlobalKeyTable() {
 
 const GlobalKeyDef* FindGlobalKey(std::string_view name) {
   for (const GlobalKeyDef& def : Table())
-    if (EqualsIgnoreCase(def.name, name)) return &def;
+    if (EqualsIgnoringCase(def.name, name)) return &def;
   return nullptr;
 }
 
@@ -323,11 +341,15 @@ GlobalSettings LoadGlobalSettings(const std::string& path) {
   return LoadGlobalSettings(IniFile::ForPath(path));
 }
 
-bool ReadGlobalKey(IniFile& file, std::string_view name, GlobalSettings* settings) {
+bool ReadGlobalKey(const IniDocument& doc, std::string_view name, GlobalSettings* settings) {
   const GlobalKeyDef* def = FindGlobalKey(name);
   if (!def) return false;
-  ReadKey(*def, *file.Snapshot(), *settings);
+  ReadKey(*def, doc, *settings);
   return true;
+}
+
+bool ReadGlobalKey(IniFile& file, std::string_view name, GlobalSettings* settings) {
+  return ReadGlobalKey(*file.Snapshot(), name, settings);
 }
 
 std::optional<IniEdit> GlobalKeyEdit(const GlobalKeyDef& def, const GlobalSettings& settings) {

@@ -29,6 +29,7 @@ enum class GlobalKeyKind : uint8_t {
   kBool,                // by its BoolRule; the default text is "TRUE" or "FALSE"
   kTriState,            // true word 1, false word 0, anything else -1
   kInt,                 // "%d" within the row's limits, else the built-in value
+  kClampedInt,          // as kInt, a number beyond int32_t taken as the nearest limit
   kPort,                // "%u" up to 65535, else the built-in value
   kText,                // taken as it is
   kDirListMask,         // taken (first nine characters) only when valid
@@ -89,6 +90,7 @@ GlobalSettings LoadGlobalSettings(IniFile& file);
 GlobalSettings LoadGlobalSettings(const std::string& path);
 
 // Reads the one key `name` into `settings`; false for an unknown key.
+bool ReadGlobalKey(const IniDocument& doc, std::string_view name, GlobalSettings* settings);
 bool ReadGlobalKey(IniFile& file, std::string_view name, GlobalSettings* settings);
 
 // The edit that writes the field of `def` from `settings` in its written

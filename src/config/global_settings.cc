@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "config/ini_text.h"
-#include "config/ini_values.h"
 #include "config/version_number.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -24,12 +25,9 @@ bool ScanIntList(std::string_view text, std::array<int32_t, N>& out, std::string
       if (text.empty() || text.front() != ',') return false;
       text.remove_prefix(1);
     }
-    std::optional<int32_t> value = ParseInt(text);
+    std::optional<int32_t> value = TakeInt(&text);
     if (!value) return false;
     out[i] = *value;
-    size_t end = text.find_first_of("0123456789");
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    text.remove_prefix(end);
   }
   if (rest) *rest = text;
   return true;
@@ -80,8 +78,8 @@ std::string FormatLogFont(const LogFontSpec& f) {
 }
 
 UploadOpenMode ParseUploadOpenMode(std::string_view text) {
-  if (EqualsIgnoreCase(text, "Exclusive")) return UploadOpenMode::kExclusive;
-  if (EqualsIgnoreCase(text, "Shared")) return UploadOpenMode::kShared;
+  if (EqualsIgnoringCase(text, "Exclusive")) return UploadOpenMode::kExclusive;
+  if (EqualsIgnoringCase(text, "Shared")) return UploadOpenMode::kShared;
   return UploadOpenMode::kAny;
 }
 

@@ -14,6 +14,11 @@
 
 namespace tovrik {
 
+// The key that hides stored pass phrases (accounts/passphrase.h) unless
+// PassphraseKey names another.
+inline constexpr std::string_view kDefaultPassphraseKey = "k7#Qp!2zR&w9Lm=4xT^v8Nc;1bY*e5H";
+static_assert(kDefaultPassphraseKey.size() == 31);
+
 // Window position and size, "x,y,w,h".
 struct WindowRect {
   int32_t x = 50;
@@ -94,7 +99,8 @@ struct GlobalSettings {
   int32_t socket_rcv_buffer = kSystemDefault;  // bytes
   int32_t socket_snd_buffer = kSystemDefault;
   int32_t packet_time_out = 300;  // seconds
-  bool console = true;            // the web console (never with -h or Invisible)
+  std::string passphrase_key{kDefaultPassphraseKey};
+  bool console = true;  // the web console (never with -h or Invisible)
   std::string console_address = "127.0.0.1";
   uint16_t console_port = 2180;  // 0: a port the system chooses
   std::string console_password;  // a yescrypt hash ("$y$..."), never the password

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 

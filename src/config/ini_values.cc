@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -14,36 +14,14 @@ constexpr std::array<std::string_view, 4> kFalseWords = {"FALSE", "NO", "0", "OF
 template <size_t N>
 bool IsOneOf(std::string_view text, const std::array<std::string_view, N>& words) {
   for (std::string_view word : words)
-    if (EqualsIgnoreCase(text, word)) return true;
+    if (EqualsIgnoringCase(text, word)) return true;
   return false;
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Digits after the optional sign; nothing when there is none or the
-// magnitude exceeds `limit`.
-std::optional<uint64_t> ScanMagnitude(std::string_view text, uint64_t limit) {
-  uint64_t value = 0;
-  size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (value > limit) return std::nullopt;
-  }
-  if (i == 0) return std::nullopt;
-  return value;
-}
-
-std::string_view SkipSpace(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  return text;
 }
 
 }  // namespace
 
 bool IsTrueWord(std::string_view text, bool on_is_true) {
-  return IsOneOf(text, kTrueWords) || (on_is_true && EqualsIgnoreCase(text, "ON"));
+  return IsOneOf(text, kTrueWords) || (on_is_true && EqualsIgnoringCase(text, "ON"));
 }
 
 bool IsFalseWord(std::string_view text) {
@@ -60,28 +38,6 @@ int ParseTriState(std::string_view text) {
   if (IsTrueWord(text, true)) return 1;
   if (IsFalseWord(text)) return 0;
   return -1;
-}
-
-std::optional<int32_t> ParseInt(std::string_view text) {
-  text = SkipSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  constexpr uint64_t kMaxMagnitude = uint64_t{INT32_MAX} + 1;
-  std::optional<uint64_t> magnitude = ScanMagnitude(text, kMaxMagnitude);
-  if (!magnitude || (!negative && *magnitude > uint64_t{INT32_MAX})) return std::nullopt;
-  int64_t value = static_cast<int64_t>(*magnitude);
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
-std::optional<uint32_t> ParseUnsigned(std::string_view text) {
-  text = SkipSpace(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::optional<uint64_t> magnitude = ScanMagnitude(text, UINT32_MAX);
-  if (!magnitude) return std::nullopt;
-  return static_cast<uint32_t>(*magnitude);
 }
 
 bool ReadBool(IniFile& file, std::string_view section, std::string_view key, bool def,

@@ -1,6 +1,6 @@
 // How values in the configuration file are read: true and false words,
-// integers in the manner of "%d" and "%u", and readers that combine an INI
-// read with those rules. Pure functions, except the readers, which follow
+// integers in the manner of "%d" and "%u" (util/number_scan.h), and readers
+// that combine an INI read with those rules. Pure functions, except the readers, which follow
 // the thread rules of IniFile.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/ini_file.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -37,13 +38,6 @@ enum class BoolRule {
 bool ParseBool(std::string_view text, bool def, BoolRule rule);
 // 1 for a true word (ON included), 0 for a false word, -1 for anything else.
 int ParseTriState(std::string_view text);
-
-// Leading blanks, an optional sign and at least one digit; reading stops at
-// the first other character ("12abc" reads 12). Nothing when no digit comes
-// or the number does not fit.
-std::optional<int32_t> ParseInt(std::string_view text);
-// As ParseInt, without a minus sign.
-std::optional<uint32_t> ParseUnsigned(std::string_view text);
 
 // Reads `key` of `section` with the default text "TRUE" or "FALSE".
 bool ReadBool(IniFile& file, std::string_view section, std::string_view key, bool def,

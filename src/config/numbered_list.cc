@@ -1,6 +1,7 @@
 #include "config/numbered_list.h"
 
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
@@ -8,12 +9,12 @@ namespace {
 
 // Whether `key` is `prefix` followed by a number above `last`.
 bool IsEntryBeyond(std::string_view key, std::string_view prefix, size_t last) {
-  if (key.size() <= prefix.size() || !EqualsIgnoreCase(key.substr(0, prefix.size()), prefix))
+  if (key.size() <= prefix.size() || !EqualsIgnoringCase(key.substr(0, prefix.size()), prefix))
     return false;
   std::string_view digits = key.substr(prefix.size());
   size_t number = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return false;
+    if (!IsDigit(c)) return false;
     // Anything this long is beyond every list that can be written.
     if (number > SIZE_MAX / 10 - 1) return true;
     number = number * 10 + static_cast<size_t>(c - '0');

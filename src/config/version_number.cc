@@ -2,23 +2,11 @@
 
 #include <array>
 
+#include "config/global_keys.h"
 #include "config/ini_values.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
-
-namespace {
-
-// The length of the "%d" number at the start of `text` (0 when none).
-size_t NumberLength(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  return i == digits ? 0 : i;
-}
-
-}  // namespace
 
 int64_t ParseVersionNumber(std::string_view text) {
   constexpr std::array<int64_t, 4> kWeights = {1000000, 10000, 100, 1};
@@ -28,16 +16,17 @@ int64_t ParseVersionNumber(std::string_view text) {
       if (text.empty() || text.front() != '.') break;
       text.remove_prefix(1);
     }
-    std::optional<int32_t> value = ParseInt(text);
+    std::optional<int32_t> value = TakeInt(&text);
     if (!value) break;
     folded += *value * kWeights[part];
-    text.remove_prefix(NumberLength(text));
   }
   return folded;
 }
 
 int64_t ReadVersionNumber(IniFile& file) {
-  return ParseVersionNumber(file.ReadString("GLOBAL", "Version", kNoVersionText, kValueReadSize));
+  GlobalSettings settings;
+  ReadGlobalKey(file, "Version", &settings);
+  return settings.version_number();
 }
 
 }  // namespace tovrik

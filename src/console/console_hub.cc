@@ -51,7 +51,7 @@ void ConsoleHub::Close() {
   window_.SetChangeObserver(nullptr);
   if (flush_timer_ != 0) loop_.KillTimer(flush_timer_);
   flush_timer_ = 0;
-  loop_.RemoveWindow(handle_);
+  loop_.CloseWindow(handle_);
 }
 
 platform::LResult ConsoleHub::OnMessage(uint32_t msg, platform::WParam, platform::LParam lparam) {

@@ -26,7 +26,7 @@ enum class ConsoleMessage : uint32_t {
   kDestroyServer = 1026,    // none: the application destroys the server object
   kLogLine = 1027,          // LogType, const std::string* text
   kAccountQuery = 1028,     // 0, AccountQuery*: answered in the record; result 1 yes, 0 no
-  kConfigLost = 1029,       // none: log 2000, destroy the account store
+  kConfigLost = 1029,       // none: log kLogConfigUnavailable, drop the account store
   kUserInfoQuery = 1032,    // query kind, record: the user information window's questions
   kUserInfoRefresh = 1034,  // none
   kUserInfoChange = 1035,   // change code, session number

@@ -1,17 +1,9 @@
 #include "console/exit_dialog.h"
 
 #include "log/string_table.h"
+#include "log/text_ids.h"
 
 namespace tovrik {
-
-namespace {
-
-constexpr int kBoxExitUsersLoggedIn = 4009;
-constexpr int kBoxExitOneUserLoggedIn = 4010;
-constexpr int kLogExitPending = 2043;
-constexpr int kLogExitCanceled = 2044;
-
-}  // namespace
 
 bool ExitDialogApplies(const ExitAskingFlags& flags, int sessions) {
   if (flags.exit_without_asking || flags.start_hidden || flags.auto_start_active) return false;

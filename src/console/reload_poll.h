@@ -14,9 +14,6 @@ namespace tovrik {
 
 inline constexpr char kReloadSettingsKey[] = "ReloadSettings";
 
-// Whether `value` asks for a reload.
-bool IsReloadRequestWord(std::string_view value);
-
 // Whether the file holds a reload request now.
 bool ReloadRequested(IniFile& file);
 

@@ -8,12 +8,11 @@
 #include "log/log_message.h"
 #include "log/rftps_logger.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 
 namespace tovrik {
 
 namespace {
-
-constexpr int kMsgConfigUnavailable = 2000;
 
 const std::string& EmptyText() {
   static const std::string empty;
@@ -106,7 +105,7 @@ platform::LResult RFTPSWindow::OnAccountQuery(platform::WParam wparam, platform:
 }
 
 platform::LResult RFTPSWindow::OnConfigLost(platform::WParam wparam, platform::LParam lparam) {
-  LogMessage(LOG_SECURITY, LoadString(kMsgConfigUnavailable));
+  LogMessage(LOG_SECURITY, LoadString(kLogConfigUnavailable));
   return Forward(ConsoleMessage::kConfigLost, wparam, lparam);
 }
 

@@ -6,15 +6,13 @@
 #include "extensions/plugin_path.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/dynamic_library.h"
 
 namespace tovrik {
 
 namespace {
 
-constexpr int kLoadedText = 2046;
-constexpr int kNotLoadableText = 2047;
-constexpr int kNoEntryText = 2048;
 constexpr char kEntryName[] = "HandleClientEvent";
 
 bool IsNotification(uint32_t event) {
@@ -51,17 +49,17 @@ void ClientCheckPlugins::Load(const std::string& name) {
   std::string error;
   void* library = platform::LoadLibrary(PluginHostPath(name), &error);
   if (library == nullptr) {
-    LogMessage(LOG_PLAIN, FormatString(kNotLoadableText, name));
+    LogMessage(LOG_PLAIN, FormatString(kLogPluginNotLoadable, name));
     return;
   }
   auto entry = reinterpret_cast<TovrikHandleClientEvent>(platform::FindSymbol(library, kEntryName));
   if (entry == nullptr) {
-    LogMessage(LOG_PLAIN, FormatString(kNoEntryText, name));
+    LogMessage(LOG_PLAIN, FormatString(kLogPluginNoEntryPoint, name));
     platform::FreeLibrary(library);
     return;
   }
   libraries_.push_back(RClientLibStr{name, library, entry});
-  LogMessage(LOG_PLAIN, FormatString(kLoadedText, name));
+  LogMessage(LOG_PLAIN, FormatString(kLogPluginLoaded, name));
 }
 
 int ClientCheckPlugins::Call(const RClientLibStr& library, ClientEvent& event) const {

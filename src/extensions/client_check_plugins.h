@@ -3,10 +3,11 @@
 // first missing or empty key), loaded in key order and asked in that order.
 // Implements the account store's ClientCheckPort.
 //
-// Loading logs one plain screen line per configured name: loaded (2046),
-// not loadable (2047) or without HandleClientEvent (2048, and unloaded
-// again). While event logging is on (the client-check category of the log is
-// on for the screen or the file), every call is logged as type 23 lines.
+// Loading logs one plain screen line per configured name: loaded
+// (kLogPluginLoaded), not loadable (kLogPluginNotLoadable) or without
+// HandleClientEvent (kLogPluginNoEntryPoint, and unloaded again). While event
+// logging is on (the client-check category of the log is on for the screen or
+// the file), every call is logged as type 23 lines.
 //
 // Ownership: owns the loaded libraries and unloads them on Reload and on
 // destruction. Main thread only; the plugins are called on it, one at a time.

@@ -5,6 +5,7 @@
 #include "extensions/plugin_path.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/dynamic_library.h"
 
 namespace tovrik {
@@ -41,18 +42,18 @@ void RFTPEventHandler::LoadAll() {
     std::string error;
     void* handle = platform::LoadLibrary(PluginHostPath(name), &error);
     if (handle == nullptr) {
-      LogMessage(LOG_PLAIN, FormatString(2047, name));
+      LogMessage(LOG_PLAIN, FormatString(kLogPluginNotLoadable, name));
       continue;
     }
     auto entry =
         reinterpret_cast<TovrikHandleEventHook>(platform::FindSymbol(handle, "HandleEventHook"));
     if (entry == nullptr) {
-      LogMessage(LOG_PLAIN, FormatString(2048, name));
+      LogMessage(LOG_PLAIN, FormatString(kLogPluginNoEntryPoint, name));
       platform::FreeLibrary(handle);
       continue;
     }
     libraries_.push_back(Library{handle, entry});
-    LogMessage(LOG_PLAIN, FormatString(2046, name));
+    LogMessage(LOG_PLAIN, FormatString(kLogPluginLoaded, name));
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "listing/listing_options.h"
 #include "platform/clock.h"
-#include "platform/files/windows_path.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -103,8 +103,8 @@ void DirCache::EmptyLocked(Entry* e) {
 bool DirCache::MatchesLocked(const Entry& e, std::string_view user_name, uint32_t server_address,
                              std::string_view listed_path, std::string_view options) const {
   return e.expiry != 0 && e.server_address == server_address && e.options == options &&
-         platform::EqualsIgnoringCase(e.user_name, user_name) &&
-         platform::EqualsIgnoringCase(e.listed_path, listed_path);
+         EqualsIgnoringCase(e.user_name, user_name) &&
+         EqualsIgnoringCase(e.listed_path, listed_path);
 }
 
 bool DirCache::Lookup(DirCacheHandle* handle, std::string_view user_name, uint32_t server_address,

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "listing/match_mask.h"
+#include "util/match_mask.h"
 
 namespace tovrik {
 

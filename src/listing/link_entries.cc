@@ -2,7 +2,8 @@
 
 #include "platform/files/file.h"
 #include "platform/files/shell_link.h"
-#include "platform/files/windows_path.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -12,10 +13,9 @@ constexpr size_t kMaxLinkName = 49;
 constexpr size_t kMaxShortcutTarget = 400;
 constexpr size_t kMaxLinkFileBytes = 1 << 20;
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Only spaces are cut around the names and targets of a link file.
+std::string_view TrimSpaces(std::string_view text) {
+  return TrimAny(text, " ");
 }
 
 bool ReadSmallFile(const std::string& path, std::string* contents) {
@@ -41,8 +41,8 @@ void ParseLinkLines(std::string_view text, std::vector<LinkLine>* out) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t bar = line.find('|');
     if (bar == std::string_view::npos) continue;
-    std::string_view name = TrimBlanks(line.substr(0, bar)).substr(0, kMaxLinkName);
-    out->push_back({std::string(name), std::string(TrimBlanks(line.substr(bar + 1)))});
+    std::string_view name = TrimSpaces(line.substr(0, bar)).substr(0, kMaxLinkName);
+    out->push_back({std::string(name), std::string(TrimSpaces(line.substr(bar + 1)))});
   }
 }
 
@@ -69,7 +69,7 @@ std::vector<LinkLine> ReadDirectoryLinks(const std::string& directory,
 
 bool IsShortcutName(std::string_view name) {
   size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && platform::EqualsIgnoringCase(name.substr(dot), ".lnk");
+  return dot != std::string_view::npos && EqualsIgnoringCase(name.substr(dot), ".lnk");
 }
 
 bool ReadShortcutTarget(const std::string& path, std::string* target) {

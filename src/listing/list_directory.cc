@@ -11,6 +11,7 @@
 #include "listing/short_layouts.h"
 #include "listing/visible_entries.h"
 #include "platform/clock.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 

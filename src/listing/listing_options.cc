@@ -4,6 +4,8 @@
 #include <bitset>
 #include <climits>
 
+#include "util/number_scan.h"
+
 namespace tovrik {
 
 namespace {
@@ -115,12 +117,8 @@ ListLayout LayoutOf(const LetterSet& seen) {
 
 // Leading decimal digits; 0 when there are none.
 int LeadingNumber(std::string_view text) {
-  long long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    n = std::min<long long>(n * 10 + (c - '0'), INT_MAX);
-  }
-  return static_cast<int>(n);
+  const std::optional<DigitRun> digits = ScanDigits(text);
+  return digits ? static_cast<int>(std::min<uint64_t>(digits->value, INT_MAX)) : 0;
 }
 
 void ApplyValue(const OptionToken& token, ListingOptions* o) {

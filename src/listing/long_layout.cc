@@ -1,9 +1,9 @@
 #include "listing/long_layout.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "listing/entry_order.h"
+#include "platform/time_zone.h"
 
 namespace tovrik {
 
@@ -17,9 +17,9 @@ constexpr int64_t kEarliestShown = 78887701;
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool ToLocal(int64_t time, std::tm* out) {
-  time_t t = static_cast<time_t>(time);
-  return ::localtime_r(&t, out) != nullptr && out->tm_mon >= 0 && out->tm_mon < 12;
+bool ToLocal(int64_t time, platform::CivilTime* out) {
+  return platform::ToLocalCivil(static_cast<time_t>(time), out) && out->month >= 1 &&
+         out->month <= 12;
 }
 
 char TypeCharacter(EntryKind kind) {
@@ -63,20 +63,21 @@ void AppendLinkTarget(const EntryFormat& format, const ListEntry& entry, std::st
 
 std::string FormatListDate(int64_t time, int64_t now, bool full_time) {
   if (time < kEarliestShown) time = ListEntry::kUnknownTime;
-  std::tm tm;
-  if (!ToLocal(time, &tm)) {
+  platform::CivilTime local;
+  if (!ToLocal(time, &local)) {
     time = ListEntry::kUnknownTime;
-    ToLocal(time, &tm);
+    ToLocal(time, &local);
   }
   char text[48];
-  const char* month = kMonths[tm.tm_mon];
+  const char* month = kMonths[local.month - 1];
   if (full_time) {
-    std::snprintf(text, sizeof text, "%s %02d %02d:%02d:%02d %04d", month, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %02d %02d:%02d:%02d %04d", month, local.day, local.hour,
+                  local.minute, local.second, local.year);
   } else if (time >= now - kRecentPast && time <= now + kRecentFuture) {
-    std::snprintf(text, sizeof text, "%s %02d %02d:%02d", month, tm.tm_mday, tm.tm_hour, tm.tm_min);
+    std::snprintf(text, sizeof text, "%s %02d %02d:%02d", month, local.day, local.hour,
+                  local.minute);
   } else {
-    std::snprintf(text, sizeof text, "%s %02d  %04d", month, tm.tm_mday, tm.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %02d  %04d", month, local.day, local.year);
   }
   if (text[4] == '0') text[4] = ' ';
   return text;

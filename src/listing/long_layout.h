@@ -6,7 +6,7 @@
 // "%b %d  %Y"; with T always "%b %d %H:%M:%S %Y". A day's leading zero
 // prints as a blank.
 //
-// Pure functions apart from the time zone (localtime_r); main thread.
+// Pure functions apart from the time zone (platform/time_zone.h); main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #include "listing/visible_entries.h"
 
 #include "listing/link_entries.h"
-#include "listing/match_mask.h"
 #include "platform/files/directory_search.h"
-#include "platform/files/windows_path.h"
+#include "util/ascii_case.h"
+#include "util/match_mask.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
@@ -64,10 +65,10 @@ std::string WithoutTrailingSeparator(const std::string& path) {
 
 bool InsideHome(const std::string& target, const std::string& home) {
   std::string base = WithoutTrailingSeparator(home);
-  if (platform::EqualsIgnoringCase(target, base)) return true;
+  if (EqualsIgnoringCase(target, base)) return true;
   if (!base.empty() && base.back() != '\\') base += '\\';
   return target.size() > base.size() &&
-         platform::EqualsIgnoringCase(std::string_view(target).substr(0, base.size()), base);
+         EqualsIgnoringCase(std::string_view(target).substr(0, base.size()), base);
 }
 
 bool MayList(const ListingAccount& account, const std::string& path) {
@@ -78,19 +79,13 @@ bool MayList(const ListingAccount& account, const std::string& path) {
   return query.Result != 0;
 }
 
-void LowerCase(std::string* name) {
-  for (char& c : *name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
 bool Admit(const ListingAccount& account, const std::string& directory, ListEntry* e) {
-  if (account.settings.lower_case) LowerCase(&e->name);
+  if (account.settings.lower_case) e->name = FoldCase(e->name);
   e->path = JoinPhysicalPath(directory, e->name);
   if (account.hide_hidden && e->hidden) return false;
   if (!account.ask) return true;
-  if (e->is_link() && platform::EqualsIgnoringCase(WithoutTrailingSeparator(e->link_target),
-                                                   WithoutTrailingSeparator(directory))) {
+  if (e->is_link() && EqualsIgnoringCase(WithoutTrailingSeparator(e->link_target),
+                                         WithoutTrailingSeparator(directory))) {
     return false;
   }
   if (!MayList(account, e->path)) return false;
@@ -100,11 +95,6 @@ bool Admit(const ListingAccount& account, const std::string& directory, ListEntr
 }
 
 }  // namespace
-
-std::string JoinPhysicalPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '\\') return directory + name;
-  return directory + "\\" + name;
-}
 
 FileStatus CollectVisibleEntries(const ListingAccount& account, const std::string& directory,
                                  const std::string& mask, std::vector<ListEntry>* out) {

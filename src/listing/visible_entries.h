@@ -31,7 +31,4 @@ platform::FileStatus CollectVisibleEntries(const ListingAccount& account,
                                            const std::string& directory, const std::string& mask,
                                            std::vector<ListEntry>* out);
 
-// `directory`, "\" (unless it ends in one) and `name`.
-std::string JoinPhysicalPath(const std::string& directory, const std::string& name);
-
 }  // namespace tovrik

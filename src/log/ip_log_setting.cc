@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "config/ini_text.h"
+#include "util/number_scan.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -15,12 +16,9 @@ int64_t ParseInterval(std::string_view text) {
   text = TrimBlanks(text);
   bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = std::min<int64_t>(value * 10 + (c - '0'), 1'000'000);
-  }
+  const std::optional<DigitRun> digits = ScanDigits(text);
+  if (!digits || digits->length != text.size()) return 0;
+  const int64_t value = static_cast<int64_t>(std::min<uint64_t>(digits->value, 1'000'000));
   return negative ? -value : value;
 }
 

@@ -4,14 +4,14 @@
 
 #include "platform/files/drive_map.h"
 #include "platform/files/path_resolver.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
 namespace {
 
 bool HasDrive(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
 }
 
 std::string DriveHostPath(const std::string& windows_path) {

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "config/ini_text.h"
 #include "log/log_time.h"
+#include "platform/time_zone.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -25,51 +26,52 @@ constexpr std::array<RotationName, 5> kRotationNames = {{
 }};
 
 struct Period {
-  tm start;          // local midnight that opens the period
-  time_t next_time;  // local midnight that opens the following one
+  platform::CivilTime start;  // local midnight that opens the period
+  time_t next_time;           // local midnight that opens the following one
 };
 
-time_t Normalise(tm* date) {
-  date->tm_hour = date->tm_min = date->tm_sec = 0;
-  date->tm_isdst = -1;  // midnight may fall in or out of summer time
-  return mktime(date);
+// Midnight of `date`, its fields rolled over into a real date.
+time_t Normalise(platform::CivilTime* date) {
+  date->hour = date->minute = date->second = 0;
+  time_t midnight = -1;
+  platform::RollLocalCivil(date, &midnight);
+  return midnight;
 }
 
-Period PeriodOf(LogRotation rotation, const tm& today) {
-  tm start = today;
-  tm next = today;
+Period PeriodOf(LogRotation rotation, const platform::CivilTime& today) {
+  platform::CivilTime start = today;
+  platform::CivilTime next = today;
   switch (rotation) {
     case LogRotation::kWeekly:
-      start.tm_mday -= today.tm_wday;  // the Sunday on or before today
-      next.tm_mday = start.tm_mday + 7;
+      start.day -= platform::DayOfWeek(today);  // the Sunday on or before today
+      next.day = start.day + 7;
       break;
     case LogRotation::kMonthly:
-      next.tm_mon += 1;
-      next.tm_mday = 1;
+      next.month += 1;
+      next.day = 1;
       break;
     case LogRotation::kYearly:
-      next.tm_year += 1;
-      next.tm_mon = 0;
-      next.tm_mday = 1;
+      next.year += 1;
+      next.month = 1;
+      next.day = 1;
       break;
     default:
-      next.tm_mday += 1;
+      next.day += 1;
       break;
   }
   Normalise(&start);  // a day before the 1st becomes the previous month
   return {start, Normalise(&next)};
 }
 
-std::string PeriodText(LogRotation rotation, const tm& start) {
+std::string PeriodText(LogRotation rotation, const platform::CivilTime& start) {
   char text[48];
-  const char* month = MonthAbbreviation(start.tm_mon).data();
-  int year = start.tm_year + 1900;
+  const char* month = MonthAbbreviation(start.month - 1).data();
   if (rotation == LogRotation::kMonthly)
-    std::snprintf(text, sizeof text, "%s%04d", month, year);
+    std::snprintf(text, sizeof text, "%s%04d", month, start.year);
   else if (rotation == LogRotation::kYearly)
-    std::snprintf(text, sizeof text, "%04d", year);
+    std::snprintf(text, sizeof text, "%04d", start.year);
   else
-    std::snprintf(text, sizeof text, "%02d%s%04d", start.tm_mday, month, year);
+    std::snprintf(text, sizeof text, "%02d%s%04d", start.day, month, start.year);
   return text;
 }
 
@@ -77,7 +79,7 @@ std::string PeriodText(LogRotation rotation, const tm& start) {
 
 LogRotation ParseLogRotation(std::string_view text) {
   for (const RotationName& r : kRotationNames)
-    if (EqualsIgnoreCase(text, r.name)) return r.rotation;
+    if (EqualsIgnoringCase(text, r.name)) return r.rotation;
   return LogRotation::kNone;
 }
 
@@ -99,9 +101,8 @@ RotatedLogPath RotateLogPath(const std::string& log_file_name, LogRotation rotat
   out.path = log_file_name.substr(0, extension_at);
   if (extension_at > name_at) out.path += '-';
 
-  time_t when = LogCalendarTime(now);
-  tm today{};
-  localtime_r(&when, &today);
+  platform::CivilTime today;
+  platform::ToLocalCivil(LogCalendarTime(now), &today);
   Period period = PeriodOf(rotation, today);
   out.path += PeriodText(rotation, period.start);
   out.path += log_file_name.substr(extension_at);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "config/global_keys.h"
-#include "config/ini_text.h"
 #include "config/ini_values.h"
 #include "platform/files/config_path.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -60,7 +60,9 @@ LogSettings ReadLogSettings(IniFile& ini) {
     s.file[i] = ReadSwitch(ini, kLogCategories[i].file_key, kLogCategories[i].file_default);
   }
   s.ip_log = ReadIpLog(ini);
-  if (auto font = ParseLogFont(ini.ReadString(kGlobalSection, "LogFont"))) s.font = *font;
+  GlobalSettings globals;
+  ReadGlobalKey(ini, "LogFont", &globals);
+  s.font = std::move(globals.log_font);
   return s;
 }
 

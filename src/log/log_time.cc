@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/time_zone.h"
+
 namespace tovrik {
 
 namespace {
@@ -19,23 +21,21 @@ std::string_view MonthAbbreviation(int month) {
 }
 
 std::string FormatLogTimeStamp(time_t t) {
-  tm local{};
-  if (t <= 0 || localtime_r(&t, &local) == nullptr) return std::string(kUnknownTimeStamp);
+  platform::CivilTime local;
+  if (t <= 0 || !platform::ToLocalCivil(t, &local)) return std::string(kUnknownTimeStamp);
   char text[kLogTimeStampLength + 16];
   std::snprintf(text, sizeof text, "%s %02d%s%02d %02d:%02d:%02d",
-                kWeekdays[static_cast<size_t>(local.tm_wday) % 7].data(), local.tm_mday,
-                MonthAbbreviation(local.tm_mon).data(), (local.tm_year + 1900) % 100, local.tm_hour,
-                local.tm_min, local.tm_sec);
+                kWeekdays[static_cast<size_t>(platform::DayOfWeek(local)) % 7].data(), local.day,
+                MonthAbbreviation(local.month - 1).data(), local.year % 100, local.hour,
+                local.minute, local.second);
   return text;
 }
 
 time_t LogCalendarTime(time_t t) {
   if (t > 0) return t;
-  tm start{};
-  start.tm_year = 80;
-  start.tm_mday = 1;
-  start.tm_isdst = -1;
-  return mktime(&start);
+  time_t start = -1;
+  platform::FromLocalCivil({1980, 1, 1, 0, 0, 0}, &start);
+  return start;
 }
 
 }  // namespace tovrik

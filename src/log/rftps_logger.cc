@@ -4,22 +4,20 @@
 #include "log/log_message.h"
 #include "log/log_time.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 #include "platform/small_file_write.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
 namespace {
 
-constexpr int kCannotWriteLogFile = 2002;
-constexpr int kLoggingToFile = 2005;
-constexpr int kLoggingToScreenOnly = 2018;
-
 std::vector<std::string> HostAddresses() {
   std::vector<std::string> dotted;
   for (uint32_t address : platform::LocalAddresses())
-    dotted.push_back(platform::FormatDottedAddress(address));
+    dotted.push_back(FormatDottedAddress(address));
   return dotted;
 }
 
@@ -82,7 +80,7 @@ void RFTPSLogger::WriteFileLine() {
   line_ += '\n';
   bool written = platform::AppendToFile(effective_host_path_, line_);
   line_.pop_back();
-  if (!written) screen_.Append(FormatString(kCannotWriteLogFile, effective_path_));
+  if (!written) screen_.Append(FormatString(kLogCannotWriteLogFile, effective_path_));
 }
 
 LogFeatures RFTPSLogger::LoadLogSettings(IniFile& ini) {
@@ -121,10 +119,10 @@ bool RFTPSLogger::FileLoggingCommand() {
   if (settings_.log_file_name.empty()) return file_logging_;
   if (file_logging_) {
     SetFileLogging(false);
-    LogMessage(LOG_PLAIN, FormatString(kLoggingToScreenOnly));
+    LogMessage(LOG_PLAIN, FormatString(kLogLoggingToScreenOnly));
   } else {
     SetFileLogging(true);
-    LogMessage(LOG_PLAIN, FormatString(kLoggingToFile, settings_.log_file_name));
+    LogMessage(LOG_PLAIN, FormatString(kLogLoggingToFile, settings_.log_file_name));
   }
   return file_logging_;
 }

@@ -7,10 +7,10 @@
 // housekeeping (LogTick) and the IP log, a file listing the host's own
 // addresses for an outside publisher.
 //
-// The log file is opened, appended to and closed for every line, so it can
-// be moved, read or deleted between lines; a line that cannot be written is
-// reported on the screen with text 2002, straight into the screen log and
-// never back through LogMessage.
+// The log file is opened, appended to and closed for every line, so it can be
+// moved, read or deleted between lines; a line that cannot be written is
+// reported on the screen with kLogCannotWriteLogFile, straight into the
+// screen log and never back through LogMessage.
 //
 // Ownership: the application owns the one logger for the life of the
 // process and uninstalls it (InstallLogger(nullptr)) before destroying it.
@@ -75,8 +75,9 @@ class RFTPSLogger {
   void SetScreenLogging(bool on) { screen_logging_ = on; }
 
   // The console's File Logging command: toggles file logging and says so on
-  // the screen (2005 with the log file name, or 2018). Does nothing without a
-  // log file name. Returns whether file logging is now on.
+  // the screen (kLogLoggingToFile with the log file name, or
+  // kLogLoggingToScreenOnly). Does nothing without a log file name. Returns
+  // whether file logging is now on.
   bool FileLoggingCommand();
   // The console's Screen Logging command. Returns the new state.
   bool ScreenLoggingCommand();

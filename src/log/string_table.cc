@@ -6,6 +6,7 @@
 #include <span>
 
 #include "log/string_data.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 namespace {
@@ -60,16 +61,12 @@ int LanguageIndex(Language language) {
   return index >= 0 && index < kLanguageCount ? index : 0;
 }
 
-char ToLowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // "zh_TW.UTF-8@euro" -> "zh_tw"; "zh-TW" -> "zh_tw".
 std::string NormalizedLocaleName(std::string_view locale_name) {
   std::string out;
   for (char c : locale_name) {
     if (c == '.' || c == '@') break;
-    out.push_back(c == '-' ? '_' : ToLowerAscii(c));
+    out.push_back(c == '-' ? '_' : AsciiToLower(c));
   }
   return out;
 }

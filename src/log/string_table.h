@@ -1,6 +1,7 @@
 // The string table: every FTP reply, log text and operator message box text
 // of the server, looked up by number, in English, Traditional Chinese and
-// Simplified Chinese.
+// Simplified Chinese. Callers name the numbers with the constants of
+// text_ids.h (Reply(kReplyCommandOkay), FormatString(kLogConnectionDenied, ip)).
 //
 // Ranges: 1000-1193 FTP replies, 2000-2069 log texts, 3000-3004 the "421"
 // replies that close a connection, 4001-4018 operator message boxes. FTP
@@ -19,23 +20,26 @@
 // language, never a mix within one text).
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "log/text_format.h"
+#include "log/text_ids.h"
 
 namespace tovrik {
 
 enum class Language { kEnglish, kTraditionalChinese, kSimplifiedChinese };
 
-inline constexpr int kFtpReplyFirstId = 1000;
-inline constexpr int kFtpReplyLastId = 1193;
-inline constexpr int kLogTextFirstId = 2000;
-inline constexpr int kLogTextLastId = 2069;
-inline constexpr int kClosingReplyFirstId = 3000;
-inline constexpr int kClosingReplyLastId = 3004;
-inline constexpr int kMessageBoxFirstId = 4001;
-inline constexpr int kMessageBoxLastId = 4018;
+// The id ranges, from the named ids of text_ids.h.
+inline constexpr int kFtpReplyFirstId = kFtpReplyIds[0];
+inline constexpr int kFtpReplyLastId = kFtpReplyIds[std::size(kFtpReplyIds) - 1];
+inline constexpr int kLogTextFirstId = kLogTextIds[0];
+inline constexpr int kLogTextLastId = kLogTextIds[std::size(kLogTextIds) - 1];
+inline constexpr int kClosingReplyFirstId = kClosingReplyIds[0];
+inline constexpr int kClosingReplyLastId = kClosingReplyIds[std::size(kClosingReplyIds) - 1];
+inline constexpr int kMessageBoxFirstId = kMessageBoxIds[0];
+inline constexpr int kMessageBoxLastId = kMessageBoxIds[std::size(kMessageBoxIds) - 1];
 
 // Maps a locale name such as "zh_TW.UTF-8" to the language of the texts:
 // zh_TW and zh_HK give Traditional Chinese, zh_CN and zh_SG Simplified

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "util/number_scan.h"
+
 namespace tovrik {
 namespace {
 
@@ -31,10 +33,6 @@ ConversionKind KindOf(char letter) {
     if (c.letter == letter) return c.kind;
   }
   return ConversionKind::kInvalid;
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 size_t SkipDigits(std::string_view text, size_t pos) {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "accounts/account_query.h"
-#include "accounts/ascii_case.h"
 #include "paths/match_rule_path.h"
 #include "paths/path_text.h"
 #include "platform/files/config_path.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 

@@ -1,6 +1,7 @@
 #include "paths/client_view_path.h"
 
 #include "paths/path_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -24,7 +25,7 @@ std::string ClientViewPath(std::string_view physical, std::string_view home_dir,
   view.reserve(shown.size() + 1);
   if (shown.size() >= 3 && HasDriveLetter(shown) && shown[2] == '\\') view += '/';
   for (char c : shown) view += c == '\\' ? '/' : c;
-  return lower_case ? LowerAscii(view) : view;
+  return lower_case ? FoldCase(view) : view;
 }
 
 }  // namespace tovrik

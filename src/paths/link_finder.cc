@@ -8,6 +8,8 @@
 #include "platform/files/config_path.h"
 #include "platform/files/file_info.h"
 #include "platform/files/shell_link.h"
+#include "util/ascii_case.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
@@ -98,7 +100,7 @@ bool LinkFinder::FindLink(const std::string& dir, std::string_view name, bool di
 }
 
 bool LinkFinder::FindShortcut(const std::string& dir, std::string_view name, std::string* target) {
-  const std::string shortcut = JoinPath(dir, std::string(name) + ".lnk");
+  const std::string shortcut = JoinPhysicalPath(dir, std::string(name) + ".lnk");
   if (!platform::IsExistingFile(shortcut)) return false;
   std::string found;
   if (platform::ReadShellLinkTarget(shortcut, &found) != platform::FileStatus::kOk) return false;
@@ -116,7 +118,7 @@ bool LinkFinder::FindInLinkFile(const std::string& file, const std::string& dir,
   } else if (windows[0] == '\\') {
     where = dir.substr(0, 2) + windows;
   } else if (dir_exists) {
-    where = JoinPath(dir, windows);
+    where = JoinPhysicalPath(dir, windows);
   } else {
     return false;
   }
@@ -128,7 +130,7 @@ bool LinkFinder::FindInLinkFile(const std::string& file, const std::string& dir,
 }
 
 const LinkTable* LinkFinder::Table(const std::string& windows_path) {
-  auto [it, added] = tables_.try_emplace(LowerAscii(windows_path));
+  auto [it, added] = tables_.try_emplace(FoldCase(windows_path));
   if (added) {
     LinkTable table;
     if (ReadLinkTable(windows_path, &table) == platform::FileStatus::kOk)

@@ -5,6 +5,8 @@
 #include "paths/path_text.h"
 #include "platform/files/config_path.h"
 #include "platform/files/file.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -14,13 +16,13 @@ void AddLine(std::string_view line, std::unordered_map<std::string, std::string>
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const size_t bar = line.find('|');
   if (bar == std::string_view::npos) return;
-  std::string_view name = TrimBlanksAndTabs(line.substr(0, bar));
-  const std::string_view target = TrimBlanksAndTabs(line.substr(bar + 1));
+  std::string_view name = TrimBlanks(line.substr(0, bar));
+  const std::string_view target = TrimBlanks(line.substr(bar + 1));
   // A line with nothing on one side names no link; taking it would turn a
   // name into the bare rest of the path.
   if (name.empty() || target.empty()) return;
   name = name.substr(0, kMaxLinkNameLength);
-  targets->emplace(LowerAscii(name), platform::ConfigPathToWindows(std::string(target)));
+  targets->emplace(FoldCase(name), platform::ConfigPathToWindows(std::string(target)));
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ LinkTable LinkTable::Parse(std::string_view text) {
 }
 
 const std::string* LinkTable::Find(std::string_view name) const {
-  auto it = targets_.find(LowerAscii(name));
+  auto it = targets_.find(FoldCase(name));
   return it == targets_.end() ? nullptr : &it->second;
 }
 

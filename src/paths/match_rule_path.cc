@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "accounts/ascii_case.h"
-#include "listing/match_mask.h"
 #include "paths/path_text.h"
+#include "util/ascii_case.h"
+#include "util/match_mask.h"
 
 namespace tovrik {
 
@@ -32,11 +32,11 @@ RulePathMatch MatchPlain(std::string_view rule_path, std::string_view target, bo
     m.match = StartsWithIgnoringCase(target, base) &&
               (target.size() == base.size() || target[base.size()] == '\\');
   } else {
-    m.match = EqualsIgnoreCase(rule_path, target);
+    m.match = EqualsIgnoringCase(rule_path, target);
   }
   if (!m.match) {
-    m.rule_is_parent = EqualsIgnoreCase(ParentPath(target), rule_path);
-    m.path_is_parent = EqualsIgnoreCase(ParentPath(rule_path), target);
+    m.rule_is_parent = EqualsIgnoringCase(ParentPath(target), rule_path);
+    m.path_is_parent = EqualsIgnoringCase(ParentPath(rule_path), target);
   }
   return m;
 }

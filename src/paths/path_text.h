@@ -8,14 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "util/ascii_case.h"
+#include "util/path_join.h"
+#include "util/trim.h"
+
 namespace tovrik {
-
-bool IsBlankOrTab(char c);
-bool IsAsciiLetter(char c);
-std::string_view TrimBlanksAndTabs(std::string_view text);
-std::string LowerAscii(std::string_view text);
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Whether `text` begins with a drive letter and a colon ("C:", "d:xyz").
 bool HasDriveLetter(std::string_view text);
@@ -35,8 +32,5 @@ std::string_view ParentPath(std::string_view path);
 
 // The text after the last "\" (all of `path` when there is none).
 std::string_view LastComponent(std::string_view path);
-
-// "dir" + "\" + "name", without doubling the "\" of a drive root.
-std::string JoinPath(std::string_view dir, std::string_view name);
 
 }  // namespace tovrik

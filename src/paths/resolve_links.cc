@@ -3,6 +3,7 @@
 #include "paths/client_view_path.h"
 #include "paths/link_finder.h"
 #include "paths/path_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -38,7 +39,7 @@ PathStatus ResolveLinks(std::string_view client_path, const PathContext& ctx,
       status = PathStatus::kConfined;
     }
   }
-  if (ctx.lower_case) *physical = LowerAscii(*physical);
+  if (ctx.lower_case) *physical = FoldCase(*physical);
   return status;
 }
 

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "accounts/ascii_case.h"
 #include "paths/path_text.h"
 #include "platform/files/device_names.h"
 #include "platform/files/file_info.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -87,7 +88,7 @@ PathParts SplitParts(std::string_view text) {
   }
   while (!text.empty()) {
     const size_t end = std::min(text.find('\\'), text.size());
-    std::string_view name = TrimBlanksAndTabs(text.substr(0, end));
+    std::string_view name = TrimBlanks(text.substr(0, end));
     if (!name.empty()) parts.components.emplace_back(name);
     text.remove_prefix(end == text.size() ? end : end + 1);
   }
@@ -148,8 +149,8 @@ void ApplyDotsAndHome(PathParts* parts, const std::string& home_dir) {
 void TrimNameEnds(PathParts* parts) {
   std::vector<std::string> kept;
   for (std::string& name : parts->components) {
-    while (!name.empty() && (name.back() == '.' || IsBlankOrTab(name.back()))) name.pop_back();
-    std::string_view trimmed = TrimBlanksAndTabs(name);
+    while (!name.empty() && (name.back() == '.' || IsBlank(name.back()))) name.pop_back();
+    std::string_view trimmed = TrimBlanks(name);
     if (!trimmed.empty()) kept.emplace_back(trimmed);
   }
   parts->components = std::move(kept);
@@ -170,7 +171,7 @@ std::string JoinParts(const PathParts& parts) {
 
 PathStatus ResolvePath(std::string_view client_path, const PathContext& ctx,
                        const ResolveOptions& options, std::string* physical) {
-  const std::string_view trimmed = TrimBlanksAndTabs(client_path);
+  const std::string_view trimmed = TrimBlanks(client_path);
   if (trimmed.empty()) {
     *physical = ctx.current_dir;
     return PathStatus::kOk;

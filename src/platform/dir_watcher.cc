@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/files/path_resolver.h"
+#include "util/path_join.h"
 
 namespace tovrik::platform {
 
@@ -29,10 +30,6 @@ struct DirIdentity {
   }
 };
 
-std::string JoinHost(const std::string& dir, const char* name) {
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // The subdirectories of `dir` (following symbolic links); an unreadable
 // directory has none we could list, so it contributes nothing.
 std::vector<std::string> SubDirectories(const std::string& dir) {
@@ -43,7 +40,7 @@ std::vector<std::string> SubDirectories(const std::string& dir) {
     std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
     if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
-    std::string child = JoinHost(dir, e->d_name);
+    std::string child = JoinHostPath(dir, e->d_name);
     struct stat sb;
     if (e->d_type != DT_DIR && (::stat(child.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))) continue;
     out.push_back(std::move(child));

@@ -66,14 +66,18 @@ WindowHandle EventLoop::AddWindow(MessageHandler* handler) {
   if (next_window_ == kNoWindow) next_window_ = 1;
   windows_[h] = handler;
   std::lock_guard<std::mutex> lock(queue_mutex_);
-  live_windows_.insert(h);
+  closed_windows_.erase(h);  // a handle counted round to again
   return h;
 }
 
 void EventLoop::RemoveWindow(WindowHandle window) {
   windows_.erase(window);
+}
+
+void EventLoop::CloseWindow(WindowHandle window) {
+  windows_.erase(window);
   std::lock_guard<std::mutex> lock(queue_mutex_);
-  live_windows_.erase(window);
+  closed_windows_.insert(window);
   // Senders on other threads waiting for this window get their answer now;
   // their messages leave the queue.
   for (auto it = queue_.begin(); it != queue_.end();) {
@@ -91,16 +95,16 @@ bool EventLoop::IsWindow(WindowHandle window) const {
 }
 
 bool EventLoop::Enqueue(Message&& m) {
-  bool was_empty;
-  {
-    std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (m.bounded) {
-      if (bounded_count_ >= post_limit_) return false;
-      ++bounded_count_;
-    }
-    was_empty = queue_.empty();
-    queue_.push_back(std::move(m));
+  // The wake happens under the lock: once a sender's message is queued, the
+  // destructor (which takes the lock) may release it and free the loop, so
+  // nothing of the loop may be touched after the lock is let go.
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  if (m.bounded) {
+    if (bounded_count_ >= post_limit_) return false;
+    ++bounded_count_;
   }
+  const bool was_empty = queue_.empty();
+  queue_.push_back(std::move(m));
   if (was_empty && std::this_thread::get_id() != owner_thread_) Wake();
   return true;
 }
@@ -128,13 +132,14 @@ LResult EventLoop::SendMessage(WindowHandle window, uint32_t msg, WParam wparam,
   }
   SyncCall call;
   {
-    // Checked under the queue's lock, so that RemoveWindow either sees this
-    // message in the queue or this sender sees the window gone.
+    // Checked under the queue's lock, so that CloseWindow either finds this
+    // message in the queue or this sender finds the window closed. The wake
+    // happens under the lock too (see Enqueue).
     std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (live_windows_.count(window) == 0) return 0;
+    if (closed_windows_.count(window) != 0) return 0;
     queue_.push_back(Message{window, msg, wparam, lparam, {}, &call, false});
+    Wake();
   }
-  Wake();
   std::unique_lock<std::mutex> lock(call.mutex);
   call.done_cv.wait(lock, [&] { return call.done; });
   return call.result;

@@ -64,11 +64,14 @@ class EventLoop {
   // reuses an earlier one's address.
   uint64_t serial() const { return serial_; }
 
-  // Windows. Removing a window answers 0 to every other thread still
-  // waiting in SendMessage for it, and later senders from other threads get
-  // 0 at once: a thread never waits for a window that is gone.
+  // Windows.
   WindowHandle AddWindow(MessageHandler* handler);
   void RemoveWindow(WindowHandle window);
+  // RemoveWindow for a window that other threads send to: every thread
+  // waiting in SendMessage for it is answered 0 at once, and later senders
+  // from other threads get 0 without waiting, so that its owner may join
+  // those threads without running the loop again.
+  void CloseWindow(WindowHandle window);
   bool IsWindow(WindowHandle window) const;
 
   // Appends a message to the queue; false when the queue holds the bound
@@ -80,8 +83,8 @@ class EventLoop {
   // Runs `task` on the main thread in a later turn. Any thread; never refused.
   void PostTask(std::function<void()> task);
   // On the main thread: calls the handler now. From another thread: queues
-  // the message and waits for its result. A missing window answers 0 (from
-  // another thread: at once, or when the window is removed while waiting).
+  // the message and waits for its result. A missing window answers 0 (a
+  // closed one at once, see CloseWindow).
   LResult SendMessage(WindowHandle window, uint32_t msg, WParam wparam, LParam lparam);
   void SetPostLimit(size_t limit);
   size_t PostLimit() const;
@@ -152,8 +155,8 @@ class EventLoop {
   size_t post_limit_ = kDefaultPostLimit;
 
   std::unordered_map<WindowHandle, MessageHandler*> windows_;
-  // The live windows as other threads see them (guarded by queue_mutex_).
-  std::unordered_set<WindowHandle> live_windows_;
+  // Windows closed with CloseWindow (guarded by queue_mutex_).
+  std::unordered_set<WindowHandle> closed_windows_;
   WindowHandle next_window_ = 1;
 
   std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<>> timer_heap_;

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/socket_events.h"
@@ -116,33 +115,6 @@ NetError NetErrorFromErrno(int err) {
   for (const ErrnoMap& m : kErrnoMap)
     if (m.err == err) return m.error;
   return NetError::kOther;
-}
-
-bool ParseDottedAddress(const char* text, uint32_t* address) {
-  if (text == nullptr) return false;
-  uint32_t value = 0;
-  const char* p = text;
-  for (int part = 0; part < 4; ++part) {
-    if (*p < '0' || *p > '9') return false;
-    uint32_t n = 0;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') {
-      n = n * 10 + static_cast<uint32_t>(*p++ - '0');
-      if (++digits > 3 || n > 255) return false;
-    }
-    value = (value << 8) | n;
-    if (part < 3 && *p++ != '.') return false;
-  }
-  if (*p != '\0') return false;
-  *address = value;
-  return true;
-}
-
-std::string FormatDottedAddress(uint32_t a) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255,
-                a & 255);
-  return text;
 }
 
 NetError CreateSocket(SocketKind kind, SocketHandle* handle) {

@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "util/dotted_address.h"
 
 namespace tovrik::platform {
 
@@ -48,10 +51,6 @@ struct Endpoint {
   uint32_t address = 0;
   uint16_t port = 0;
 };
-
-// "a.b.c.d" with four numbers of at most 255 each; false otherwise.
-bool ParseDottedAddress(const char* text, uint32_t* address);
-std::string FormatDottedAddress(uint32_t address);
 
 enum class SocketKind { kStream, kDatagram };
 

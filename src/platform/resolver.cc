@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/dotted_address.h"
+
 namespace tovrik::platform {
 
 namespace {

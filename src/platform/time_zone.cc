@@ -21,6 +21,22 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+struct tm ToTm(const CivilTime& local) {
+  struct tm tm = {};
+  tm.tm_year = local.year - 1900;
+  tm.tm_mon = local.month - 1;
+  tm.tm_mday = local.day;
+  tm.tm_hour = local.hour;
+  tm.tm_min = local.minute;
+  tm.tm_sec = local.second;
+  tm.tm_isdst = -1;  // summer time or not as the zone has it on that date
+  return tm;
+}
+
+CivilTime FromTm(const struct tm& tm) {
+  return CivilTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 }  // namespace
 
 bool TimeZoneBiasMinutes(time_t at, int32_t* bias) {
@@ -33,20 +49,12 @@ bool TimeZoneBiasMinutes(time_t at, int32_t* bias) {
 bool ToLocalCivil(time_t t, CivilTime* out) {
   struct tm local;
   if (::localtime_r(&t, &local) == nullptr) return false;
-  *out = CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour,        local.tm_min,     local.tm_sec};
+  *out = FromTm(local);
   return true;
 }
 
 bool FromLocalCivil(const CivilTime& local, time_t* out) {
-  struct tm tm = {};
-  tm.tm_year = local.year - 1900;
-  tm.tm_mon = local.month - 1;
-  tm.tm_mday = local.day;
-  tm.tm_hour = local.hour;
-  tm.tm_min = local.minute;
-  tm.tm_sec = local.second;
-  tm.tm_isdst = -1;
+  struct tm tm = ToTm(local);
   time_t t = ::mktime(&tm);
   if (t == static_cast<time_t>(-1)) return false;
   // mktime rolls 31 February over into March; such a date names nothing.
@@ -56,8 +64,23 @@ bool FromLocalCivil(const CivilTime& local, time_t* out) {
   return true;
 }
 
+bool RollLocalCivil(CivilTime* local, time_t* out) {
+  struct tm tm = ToTm(*local);
+  const time_t t = ::mktime(&tm);
+  if (t == static_cast<time_t>(-1)) return false;
+  *local = FromTm(tm);
+  *out = t;
+  return true;
+}
+
 int64_t CivilToUtcSeconds(const CivilTime& c) {
   return DaysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+}
+
+int DayOfWeek(const CivilTime& date) {
+  // 1970-01-01 was a Thursday.
+  const int64_t days = DaysFromCivil(date.year, date.month, date.day);
+  return static_cast<int>(days - FloorDiv(days + 4, 7) * 7 + 4);
 }
 
 CivilTime UtcSecondsToCivil(int64_t seconds) {

@@ -1,10 +1,8 @@
 #include "server/anti_hammer.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/clock.h"
-#include "server/scan_int.h"
 
 namespace tovrik {
 
@@ -27,11 +25,6 @@ std::array<ConfigKeyValue, 4> AntiHammerKeyValues(const AntiHammerSettings& sett
       {"AntiHammerTries", std::to_string(settings.tries)},
       {"AntiHammerBlock", std::to_string(settings.block_s)},
   }};
-}
-
-int ReadAntiHammerNumber(std::string_view text, int fallback) {
-  const std::optional<int> value = ScanInt(text);
-  return value ? PositiveOr(*value, fallback) : fallback;
 }
 
 bool AntiHammer::AntiHammerCheck(std::string_view address) {

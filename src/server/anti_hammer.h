@@ -43,10 +43,6 @@ struct ConfigKeyValue {
 // "FALSE", the others as decimal numbers.
 std::array<ConfigKeyValue, 4> AntiHammerKeyValues(const AntiHammerSettings& settings);
 
-// Reads AntiHammerWindow, AntiHammerTries or AntiHammerBlock: a decimal
-// number of at least 1, else `fallback` (the key's default).
-int ReadAntiHammerNumber(std::string_view text, int fallback);
-
 class AntiHammer {
  public:
   static constexpr int kPurgeTicks = 11;

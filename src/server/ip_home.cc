@@ -2,21 +2,13 @@
 
 #include <climits>
 
-#include "server/dotted_address.h"
+#include "util/dotted_address.h"
+#include "util/number_scan.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Cuts the text up to the next "," off `rest`; the last field takes all
 // that remains, commas included.
@@ -28,14 +20,14 @@ std::string_view CutField(std::string_view& rest, bool last) {
 }
 
 std::string NormalisedAddress(std::string_view text) {
-  const std::optional<uint32_t> value = ParseDottedAddress(Trim(text));
+  const std::optional<uint32_t> value = ParseDottedAddress(TrimBlanks(text));
   return value ? FormatDottedAddress(*value) : std::string();
 }
 
 std::string HomeName(std::string_view text) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   // Cutting at the limit may expose blanks that were inside the name.
-  return std::string(Trim(text.substr(0, kIpHomeNameMax)));
+  return std::string(TrimBlanks(text.substr(0, kIpHomeNameMax)));
 }
 
 }  // namespace
@@ -44,13 +36,10 @@ std::optional<int> ParseIpHomeKey(std::string_view key) {
   if (key.size() < 3 || (key[0] != 'I' && key[0] != 'i') || (key[1] != 'P' && key[1] != 'p')) {
     return std::nullopt;
   }
-  int64_t index = 0;
-  for (const char c : key.substr(2)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    index = index * 10 + (c - '0');
-    if (index > INT_MAX) return std::nullopt;
-  }
-  return static_cast<int>(index);
+  const std::string_view digits = key.substr(2);
+  const std::optional<DigitRun> index = ScanDigits(digits);
+  if (!index || index->length != digits.size() || index->value > INT_MAX) return std::nullopt;
+  return static_cast<int>(index->value);
 }
 
 std::string FormatIpHomeKey(int index) {
@@ -61,7 +50,7 @@ std::optional<RIPHomeStr> ParseIpHome(std::string_view key, std::string_view val
   const std::optional<int> index = ParseIpHomeKey(key);
   if (!index) return std::nullopt;
   std::string_view rest = value;
-  const std::string_view address_text = Trim(CutField(rest, false));
+  const std::string_view address_text = TrimBlanks(CutField(rest, false));
   const std::string_view name_text = CutField(rest, false);
   const std::string_view alt_text = CutField(rest, true);
   const std::optional<uint32_t> address = ParseDottedAddress(address_text);

@@ -4,16 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "listing/match_mask.h"
-#include "server/scan_int.h"
+#include "util/ascii_case.h"
+#include "util/match_mask.h"
+#include "util/number_scan.h"
 
 namespace tovrik {
 
 namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 std::string Reversed(std::string_view text) {
   return std::string(text.rbegin(), text.rend());
@@ -38,9 +35,9 @@ std::optional<std::string_view> CutPart(std::string_view& text) {
 
 bool MatchRangePart(std::string_view mask_part, std::string_view address_part) {
   const size_t dash = mask_part.find('-');
-  const std::optional<int> low = ScanInt(mask_part.substr(0, dash));
-  const std::optional<int> high = ScanInt(mask_part.substr(dash + 1));
-  const std::optional<int> value = ScanInt(address_part);
+  const std::optional<int> low = ParseIntClamped(mask_part.substr(0, dash));
+  const std::optional<int> high = ParseIntClamped(mask_part.substr(dash + 1));
+  const std::optional<int> value = ParseIntClamped(address_part);
   return low && high && value && *value >= *low && *value <= *high;
 }
 
@@ -49,8 +46,8 @@ bool MatchAddressPart(std::string_view mask_part, std::string_view address_part)
   if (mask_part.find('-') != std::string_view::npos) {
     return MatchRangePart(mask_part, address_part);
   }
-  const std::optional<int> wanted = ScanInt(mask_part);
-  const std::optional<int> value = ScanInt(address_part);
+  const std::optional<int> wanted = ParseIntClamped(mask_part);
+  const std::optional<int> value = ParseIntClamped(address_part);
   return wanted && value && *wanted == *value;
 }
 
@@ -77,7 +74,7 @@ IpMaskFlags& ProcessIpMaskFlags() {
 
 bool IsHostNameMask(std::string_view mask) {
   for (size_t i = 1; i < mask.size(); ++i) {
-    if (IsLetter(mask[i])) return true;
+    if (IsAsciiLetter(mask[i])) return true;
   }
   return false;
 }

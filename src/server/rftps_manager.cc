@@ -3,9 +3,9 @@
 #include "config/global_keys.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
-#include "config/ini_values.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/spawn.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
@@ -38,7 +38,7 @@ RFTPSManager::~RFTPSManager() {
   listeners_.clear();
   if (g_instance == this) g_instance = nullptr;
   if (platform::EventLoop::Main() && platform::EventLoop::Main()->IsWindow(main_window_)) {
-    LogMessage(LOG_PLAIN, LoadString(2021));
+    LogMessage(LOG_PLAIN, LoadString(kLogServerGoingOffline));
     if (Server().set_title) Server().set_title(0);
   }
 }
@@ -59,24 +59,19 @@ void RFTPSManager::OnTimer() {
 
 void RFTPSManager::ApplyServerSettings() {
   IniFile& ini = IniFile::ForPath(config_path_);
-  const char* g = "GLOBAL";
-  port_ = static_cast<uint16_t>(ReadInt(ini, g, "PortNr", 21));
-  homes_only_ = ReadBool(ini, g, "ListenToIPHomesOnly", false, BoolRule::kWithOn);
+  const GlobalSettings s = LoadGlobalSettings(ini);
+  SetConfiguredPort(s.port_nr);
+  homes_only_ = s.listen_to_ip_homes_only;
   SocketOptions& o = Server().socket_options;
-  o.inline_oob = ParseTriState(ini.ReadString(g, "SocketInlineOOB", ""));
-  o.keep_alive = ParseTriState(ini.ReadString(g, "SocketKeepAlive", ""));
-  o.no_nagle = ParseTriState(ini.ReadString(g, "SocketNoNagle", ""));
-  int snd = ReadInt(ini, g, "SocketSndBuffer", -1);
-  int rcv = ReadInt(ini, g, "SocketRcvBuffer", -1);
-  o.send_buffer = snd >= 1 ? snd : -1;
-  o.receive_buffer = rcv >= 1 ? rcv : -1;
-  int packet = ReadInt(ini, g, "PacketTimeOut", 300);
-  Server().packet_timeout = packet >= 1 ? (packet < 5 ? 5 : packet) : 300;
-  Server().max_users = ReadInt(ini, g, "MaxNrUsers", -1);
-  anti_hammer_.SetAntiHammer(ReadBool(ini, g, "AntiHammer", false, BoolRule::kWithOn),
-                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerWindow", ""), 30),
-                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerTries", ""), 4),
-                             ReadAntiHammerNumber(ini.ReadString(g, "AntiHammerBlock", ""), 300));
+  o.inline_oob = s.socket_inline_oob;
+  o.keep_alive = s.socket_keep_alive;
+  o.no_nagle = s.socket_no_nagle;
+  o.send_buffer = s.socket_snd_buffer;
+  o.receive_buffer = s.socket_rcv_buffer;
+  Server().packet_timeout = s.packet_time_out;
+  Server().max_users = s.max_nr_users;
+  anti_hammer_.SetAntiHammer(s.anti_hammer, s.anti_hammer_window, s.anti_hammer_tries,
+                             s.anti_hammer_block);
   // Values other components read from the process settings.
   for (std::string_view key : kHandedOnKeys) ReadGlobalKey(ini, key, &ProcessGlobalSettings());
   ReadIpHomes();
@@ -96,7 +91,8 @@ void RFTPSManager::ReadIpHomes() {
 void RFTPSManager::UpdateServerSettings(const std::vector<RIPHomeStr>& homes, bool homes_only,
                                         uint16_t port) {
   IniFile& ini = IniFile::ForPath(config_path_);
-  if (port != port_) {
+  if (port != configured_port_) {
+    configured_port_ = port;
     port_ = port;
     if (port == 21)
       ini.DeleteKey("GLOBAL", "PortNr");
@@ -131,11 +127,12 @@ bool RFTPSManager::SetOnline(bool online) {
 void RFTPSManager::ToggleOnline() {
   if (IsListening()) {
     SetOnline(false);
-    LogMessage(LOG_PLAIN, LoadString(2021));
+    LogMessage(LOG_PLAIN, LoadString(kLogServerGoingOffline));
     return;
   }
   SetOnline(true);
-  LogMessage(LOG_PLAIN, LoadString(listeners_.empty() ? 2059 : 2058));
+  LogMessage(LOG_PLAIN,
+             LoadString(listeners_.empty() ? kLogCannotListenOffline : kLogServerOnline));
 }
 
 std::vector<std::string> RFTPSManager::ListenerAddresses() const {

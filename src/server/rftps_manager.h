@@ -3,6 +3,10 @@
 // addresses), accepts connections into new sessions, routes every socket
 // notification to its listener or session, and carries the on-line switch.
 //
+// PortNr=0 leaves the port to the system: the first listener binds port 0 and
+// every other listener takes the number it got, which is then the server's
+// port everywhere (log lines, rebuilt listeners).
+//
 // One per process, created and destroyed on the main thread by the
 // application, which also wires its message handlers (1024, 1025, 1041,
 // 1043) and the session factory.
@@ -59,6 +63,8 @@ class RFTPSManager : public RTimer {
 
   AntiHammer& anti_hammer() { return anti_hammer_; }
   const std::vector<RIPHomeStr>& ip_homes() const { return ip_homes_; }
+  // The port the listeners use: PortNr, or the number the system chose for
+  // PortNr=0 (0 until a listener holds one).
   uint16_t port() const { return port_; }
   const std::string& config_path() const { return config_path_; }
   platform::WindowHandle main_window() const { return main_window_; }
@@ -78,6 +84,8 @@ class RFTPSManager : public RTimer {
 
   void ReadIpHomes();
   void ReconcileListeners();
+  void SetConfiguredPort(uint16_t port);
+  void StartQueuedListeners();
   void StartListener(const std::string& address);
   void OnListenerBuilt(const std::string& address, std::unique_ptr<RWinSocket> socket, int status);
   void ReportListenFailure(const std::string& address, int status);
@@ -90,11 +98,13 @@ class RFTPSManager : public RTimer {
   std::string config_path_;
   SessionFactory factory_;
   bool first_tick_ = true;
-  uint16_t port_ = 21;
+  uint16_t configured_port_ = 21;  // PortNr
+  uint16_t port_ = 21;             // what the listeners use
   bool homes_only_ = false;
   std::vector<RIPHomeStr> ip_homes_;
   std::vector<Listener> listeners_;
   std::vector<std::unique_ptr<ListenerBuilder>> pending_;
+  std::vector<std::string> queued_;  // addresses waiting for the port to be chosen
   bool listeners_changed_ = false;
   AntiHammer anti_hammer_;
 };

@@ -3,6 +3,7 @@
 
 #include "log/log_message.h"
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 
@@ -20,11 +21,20 @@ void RFTPSManager::ReconcileListeners() {
   if (listeners_.size() != before) listeners_changed_ = true;
 }
 
+void RFTPSManager::SetConfiguredPort(uint16_t port) {
+  configured_port_ = port;
+  // A chosen number stays while a listener holds it, so that listeners
+  // added later (a new IP home) answer on the same port.
+  if (port != 0 || listeners_.empty()) port_ = port;
+}
+
 void RFTPSManager::RefreshListeners() {
   ReconcileListeners();
   pending_.clear();
+  queued_.clear();
+  if (listeners_.empty()) port_ = configured_port_;
   if (homes_only_ && ip_homes_.empty()) {
-    LogMessage(LOG_PLAIN, LoadString(2065));
+    LogMessage(LOG_PLAIN, LoadString(kLogNoHomeAddresses));
   } else {
     std::vector<std::string> wanted;
     if (homes_only_)
@@ -34,10 +44,21 @@ void RFTPSManager::RefreshListeners() {
     for (const std::string& address : wanted) {
       bool exists = std::any_of(listeners_.begin(), listeners_.end(),
                                 [&](const Listener& l) { return l.address == address; });
-      if (!exists) StartListener(address);
+      if (!exists) queued_.push_back(address);
     }
+    StartQueuedListeners();
   }
   if (pending_.empty()) ReportListeners();
+}
+
+// While the port is still the system's to choose, listeners open one at a
+// time: the first that binds fixes the number for all the others.
+void RFTPSManager::StartQueuedListeners() {
+  while (!queued_.empty() && (port_ != 0 || pending_.empty())) {
+    std::string address = std::move(queued_.front());
+    queued_.erase(queued_.begin());
+    StartListener(address);
+  }
 }
 
 void RFTPSManager::StartListener(const std::string& address) {
@@ -63,10 +84,13 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
     finished = std::move(*done);
     pending_.erase(done);
   }
-  if (socket)
+  if (socket) {
+    if (port_ == 0) port_ = socket->GetLocalPort();
     listeners_.push_back(Listener{std::move(socket), address});
-  else
+  } else {
     ReportListenFailure(address, status);
+  }
+  StartQueuedListeners();
   if (pending_.empty()) {
     std::stable_sort(listeners_.begin(), listeners_.end(),
                      [this](const Listener& a, const Listener& b) {
@@ -84,13 +108,14 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
 
 void RFTPSManager::ReportListenFailure(const std::string& address, int status) {
   if (status == WS_PortUsed && !address.empty())
-    LogMessage(LOG_PLAIN, FormatString(2064, address, static_cast<unsigned>(port_)));
+    LogMessage(LOG_PLAIN,
+               FormatString(kLogAddressPortInUse, address, static_cast<unsigned>(port_)));
   else if (status == WS_PortUsed)
-    LogMessage(LOG_PLAIN, FormatString(2022, static_cast<unsigned>(port_)));
+    LogMessage(LOG_PLAIN, FormatString(kLogPortInUse, static_cast<unsigned>(port_)));
   else if (status == WS_UnknownIP && !address.empty())
-    LogMessage(LOG_PLAIN, FormatString(2068, address));
+    LogMessage(LOG_PLAIN, FormatString(kLogAddressNotLocal, address));
   else
-    LogMessage(LOG_PLAIN, LoadString(2023));
+    LogMessage(LOG_PLAIN, LoadString(kLogNotListeningUnknown));
 }
 
 void RFTPSManager::ReportListeners() {
@@ -98,7 +123,8 @@ void RFTPSManager::ReportListeners() {
     listeners_changed_ = false;
     for (const Listener& l : listeners_) {
       if (!l.address.empty()) {
-        LogMessage(LOG_PLAIN, FormatString(2063, static_cast<unsigned>(port_), l.address));
+        LogMessage(LOG_PLAIN,
+                   FormatString(kLogListeningOn, static_cast<unsigned>(port_), l.address));
         continue;
       }
       std::vector<std::string> addresses;
@@ -110,7 +136,7 @@ void RFTPSManager::ReportListeners() {
       } else {
         list = "?????";
       }
-      LogMessage(LOG_PLAIN, FormatString(2007, list, static_cast<unsigned>(port_)));
+      LogMessage(LOG_PLAIN, FormatString(kLogServerOnlineAt, list, static_cast<unsigned>(port_)));
     }
   }
   SetOnline(Server().online);
@@ -119,9 +145,9 @@ void RFTPSManager::ReportListeners() {
 void RFTPSManager::RebuildListener(size_t index) {
   std::string address = listeners_[index].address;
   if (homes_only_)
-    LogMessage(LOG_SYSTEM, FormatString(2067, address));
+    LogMessage(LOG_SYSTEM, FormatString(kLogListenerAtTrashed, address));
   else
-    LogMessage(LOG_SYSTEM, LoadString(2049));
+    LogMessage(LOG_SYSTEM, LoadString(kLogListenerTrashed));
   listeners_.erase(listeners_.begin() + static_cast<std::ptrdiff_t>(index));
   // A trashed listener is rebuilt at once: first as it was, then with
   // address reuse; only when both fail is it given up.
@@ -135,7 +161,8 @@ void RFTPSManager::RebuildListener(size_t index) {
       return;
     }
   }
-  LogMessage(LOG_SYSTEM, FormatString(2066, address, static_cast<unsigned>(port_)));
+  LogMessage(LOG_SYSTEM,
+             FormatString(kLogCannotCreateListener, address, static_cast<unsigned>(port_)));
   SetOnline(Server().online);
 }
 

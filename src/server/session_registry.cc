@@ -1,9 +1,8 @@
 #include "server/session_registry.h"
 
-#include <strings.h>
-
 #include "server/server_state.h"
 #include "socket/rwin_socket.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -62,9 +61,7 @@ int SessionRegistry::CountSessions(std::string_view user, uint32_t local) const 
   for (const auto& s : sessions_) {
     if (local != 0 && s->local_address() != local) continue;
     const std::string& name = s->user_name();
-    if (!user.empty() &&
-        (name.size() != user.size() || ::strncasecmp(name.data(), user.data(), user.size()) != 0))
-      continue;
+    if (!user.empty() && !EqualsIgnoringCase(name, user)) continue;
     ++count;
   }
   return count;
@@ -74,9 +71,7 @@ int SessionRegistry::CountFromClient(std::string_view user, std::string_view cli
   int count = 0;
   for (const auto& s : sessions_) {
     const std::string& name = s->user_name();
-    if (s->client_address() == client && name.size() == user.size() &&
-        ::strncasecmp(name.data(), user.data(), user.size()) == 0)
-      ++count;
+    if (s->client_address() == client && EqualsIgnoringCase(name, user)) ++count;
   }
   return count;
 }

@@ -1,9 +1,8 @@
 #include "session/command_table.h"
 
-#include <strings.h>
-
-#include "config/ini_text.h"
 #include "session/rftps_com_interp.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -27,9 +26,6 @@ constexpr CommandEntry kLoggedIn[] = {
     {"MKD", &C::CmdMkd},   {"XCWD", &C::CmdXcwd}, {"XRMD", &C::CmdXrmd}, {"XMKD", &C::CmdXmkd},
 };
 
-bool StartsWithWord(std::string_view line, std::string_view word) {
-  return line.size() >= word.size() && ::strncasecmp(line.data(), word.data(), word.size()) == 0;
-}
 }  // namespace
 
 std::span<const CommandEntry> CommandTable::AnyState() {
@@ -41,20 +37,20 @@ std::span<const CommandEntry> CommandTable::LoggedIn() {
 
 bool CommandTable::KeepsRestart(std::string_view line) {
   for (std::string_view w : {"STOR", "RETR", "PORT", "PASV"})
-    if (StartsWithWord(line, w)) return true;
+    if (StartsWithIgnoringCase(line, w)) return true;
   return false;
 }
 
 const CommandEntry* CommandTable::Find(std::span<const CommandEntry> table, std::string_view line) {
   for (const CommandEntry& e : table)
-    if (StartsWithWord(line, e.word)) return &e;
+    if (StartsWithIgnoringCase(line, e.word)) return &e;
   return nullptr;
 }
 
 const CommandEntry* CommandTable::FindWord(std::string_view word) {
   for (auto table : {AnyState(), LoggedIn()})
     for (const CommandEntry& e : table)
-      if (e.word.size() == word.size() && StartsWithWord(word, e.word)) return &e;
+      if (e.word.size() == word.size() && StartsWithIgnoringCase(word, e.word)) return &e;
   return nullptr;
 }
 

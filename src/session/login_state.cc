@@ -1,31 +1,18 @@
 #include "session/login_state.h"
-
-#include <strings.h>
-
-#include <cctype>
-
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
-
-namespace {
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-}  // namespace
 
 void LoginState::GiveUser(std::string_view argument) {
   raw_user_ = std::string(argument.substr(0, kRawUserMax));
   std::string name = raw_user_.substr(0, kUserNameMax);
   user_name_ = UpperCase(name.substr(0, name.find('@')));
-  if (SameText(user_name_, "FTP")) user_name_ = raw_user_ = "ANONYMOUS";
-  anonymous_ = SameText(user_name_, "anonymous");
+  if (EqualsIgnoringCase(user_name_, "FTP")) user_name_ = raw_user_ = "ANONYMOUS";
+  anonymous_ = EqualsIgnoringCase(user_name_, "anonymous");
 }
 
 void LoginState::EnterHome(const std::string& home, bool lower_case) {
-  home_dir_ = home;
-  if (lower_case)
-    for (char& c : home_dir_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  home_dir_ = lower_case ? FoldCase(home) : home;
   current_dir_ = home_dir_;
   if (wrong_passwords_ < kLoggedInMark) wrong_passwords_ = kLoggedInMark;
 }

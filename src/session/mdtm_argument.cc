@@ -1,6 +1,7 @@
 #include "session/mdtm_argument.h"
 
 #include "paths/path_text.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -55,7 +56,7 @@ bool ReadZone(std::string_view text, int* minutes) {
 
 MdtmArgument ParseMdtmArgument(std::string_view argument) {
   MdtmArgument out;
-  out.path = std::string(TrimBlanksAndTabs(argument));
+  out.path = std::string(TrimBlanks(argument));
   const size_t blank = argument.find(' ');
   if (blank == std::string_view::npos || argument.size() <= 15 || blank < kStampDigits) return out;
   platform::CivilTime stamp;
@@ -67,7 +68,7 @@ MdtmArgument ParseMdtmArgument(std::string_view argument) {
   out.stamp = stamp;
   out.has_zone = has_zone;
   out.zone_minutes = zone;
-  out.path = std::string(TrimBlanksAndTabs(argument.substr(blank + 1)));
+  out.path = std::string(TrimBlanks(argument.substr(blank + 1)));
   return out;
 }
 

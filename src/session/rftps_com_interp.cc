@@ -2,6 +2,7 @@
 #include "session/rftps_com_interp.h"
 
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "server/rftps_manager.h"
@@ -9,6 +10,8 @@
 #include "server/session_registry.h"
 #include "session/recent_uploads.h"
 #include "session/socket_options.h"
+#include "tovrik/hook_event.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -23,7 +26,8 @@ ConnectionInfo NewConnectionInfo(const RWinSocket& control) {
   info.number = Server().counters.next_session_number++;
   info.client_ip = control.GetPeerIP();
   info.local_ip = control.GetLocalIP();
-  platform::ParseDottedAddress(info.local_ip.c_str(), &info.host_ip);
+  if (auto address = ParseDottedAddress(info.local_ip, OctetDigits::kAtMostThree))
+    info.host_ip = *address;
   info.connect_ms = platform::ProcessClock().MonotonicMs();
   info.connect_wall_time = platform::ProcessClock().WallTime();
   return info;
@@ -58,16 +62,16 @@ RFTPSComInterp::~RFTPSComInterp() {
   // line, counters, ratio, quota and hook event.
   EndTransferAsFailed(true);
   int64_t connected_s = (platform::ProcessClock().MonotonicMs() - connection_.connect_ms) / 1000;
-  std::string closing = FormatString(2004, connection_.number);
+  std::string closing = FormatString(kLogClosingConnection, connection_.number);
   if ((state_ == SessionState::kLoggedIn || state_ == SessionState::kClosing) &&
       !login_.user_name().empty()) {
     closing +=
-        FormatString(2024, login_.user_name(), static_cast<int>(connected_s / 3600),
+        FormatString(kLogClosingForUser, login_.user_name(), static_cast<int>(connected_s / 3600),
                      static_cast<int>(connected_s / 60 % 60), static_cast<int>(connected_s % 60));
   }
   LogSession(LOG_SECURITY, closing);
   hooks_.record().elapsed_ms = static_cast<int32_t>(connected_s);
-  hooks_.Raise(3);
+  hooks_.Raise(TOVRIK_HOOK_CLOSING);
   AccountQuery q;
   Query(q, TVRK_Close, SecurityPreset());
   if (login_.anonymous()) --Server().counters.anonymous_sessions;
@@ -147,10 +151,10 @@ void RFTPSComInterp::OnControlSocket(int operation, int status) {
 }
 
 void RFTPSComInterp::OnControlTimeout() {
-  Reply(3001);
+  Reply(kCloseTimedOut);
   CloseSession();
-  LogSession(LOG_SECURITY, FormatString(2008, connection_.number));
-  hooks_.Raise(7);
+  LogSession(LOG_SECURITY, FormatString(kLogConnectionTimedOut, connection_.number));
+  hooks_.Raise(TOVRIK_HOOK_TIMED_OUT);
 }
 
 void RFTPSComInterp::ResumeAfterHook(uint32_t number) {

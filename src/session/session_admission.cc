@@ -1,12 +1,14 @@
 // Admission: from the accepted connection to the greeting (or the refusal).
-#include <cctype>
 
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "server/match_ip_mask.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -24,9 +26,9 @@ void RFTPSComInterp::StartAdmission() {
   log_ip.SetAux(connection_.client_ip);
   Query(log_ip, TVRK_LogClientIP, preset);
   if (log_ip.Result == 0) session_logging_ = false;
-  LogSession(LOG_SECURITY,
-             FormatString(2003, connection_.number, connection_.client_ip, connection_.local_ip));
-  hooks_.Raise(2);
+  LogSession(LOG_SECURITY, FormatString(kLogConnected, connection_.number, connection_.client_ip,
+                                        connection_.local_ip));
+  hooks_.Raise(TOVRIK_HOOK_CONNECTED);
   if (ProcessIpMaskFlags().resolve_names && !Server().security_off) {
     control_->SetTimeOut(0, 0, 0, 0, kLookupTimeoutSeconds, true);
     std::snprintf(connection_.host_name, sizeof connection_.host_name, "%s",
@@ -42,13 +44,12 @@ void RFTPSComInterp::StartAdmission() {
 void RFTPSComInterp::OnLookupDone(int status) {
   if (status == WS_OK) {
     connection_.host_name_known = true;
-    std::string upper(connection_.host_name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = UpperCase(connection_.host_name);
     if (Server().ip_names_logged)
-      LogSession(LOG_IP_NAME, FormatString(2040, connection_.number, upper));
+      LogSession(LOG_IP_NAME, FormatString(kLogIpName, connection_.number, upper));
     if (Server().change_notice) Server().change_notice(5, connection_.number);
     hooks_.SetAux(connection_.host_name);
-    hooks_.Raise(1);
+    hooks_.Raise(TOVRIK_HOOK_HOST_NAME_FOUND);
   }
   if (state_ == SessionState::kResolvingName) Admit();
 }
@@ -60,9 +61,9 @@ void RFTPSComInterp::Admit() {
   Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result == 0) {
     RequestDestruction();
-    LogSession(LOG_SECURITY, FormatString(2001, connection_.client_ip));
+    LogSession(LOG_SECURITY, FormatString(kLogConnectionDenied, connection_.client_ip));
     hooks_.SetAux(connection_.host_name_known ? connection_.host_name : "");
-    hooks_.Raise(4);
+    hooks_.Raise(TOVRIK_HOOK_ADDRESS_REFUSED);
     return;
   }
   control_->SetTimeOut(0, 0, 300, 180, 0, !Server().block_anti_timeout);
@@ -72,10 +73,10 @@ void RFTPSComInterp::Admit() {
     return;
   }
   if (!Server().online) {
-    Reply(3004);
+    Reply(kCloseServerUnavailable);
     CloseSession();
   } else if (Server().exit_pending) {
-    Reply(3003);
+    Reply(kCloseServerGoingDown);
     CloseSession();
   } else {
     platform::EventLoop::Main()->PostUnbounded(main_window_, RFTPSManager::kMsgSessionSocket,
@@ -114,10 +115,10 @@ bool RFTPSComInterp::CheckUserLimit() {
     }
   }
   if (!refused) return true;
-  LogSession(LOG_SYSTEM, FormatString(2025, connection_.number, which));
-  hooks_.Raise(5);
+  LogSession(LOG_SYSTEM, FormatString(kLogTooManyUsers, connection_.number, which));
+  hooks_.Raise(TOVRIK_HOOK_TOO_MANY_USERS);
   ForgetUser();
-  Reply(3000);
+  Reply(kCloseTooManyUsers);
   CloseSession();
   return false;
 }

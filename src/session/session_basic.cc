@@ -1,4 +1,5 @@
 // Commands answered without further work, the greeting and the sign-off.
+#include "log/text_ids.h"
 #include "server/server_state.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
@@ -6,19 +7,19 @@
 namespace tovrik {
 
 void RFTPSComInterp::CmdNoop(std::string_view) {
-  Reply(1000);
+  Reply(kReplyCommandOkay);
 }
 void RFTPSComInterp::CmdOpen(std::string_view) {
-  Reply(1155);
+  Reply(kReplyOpenOkay);
 }
 void RFTPSComInterp::CmdAcct(std::string_view) {
-  Reply(1008);
+  Reply(kReplyAcctSuperfluous);
 }
 void RFTPSComInterp::CmdSmnt(std::string_view) {
-  Reply(1013);
+  Reply(kReplySmntSuperfluous);
 }
 void RFTPSComInterp::CmdNotImplemented(std::string_view) {
-  Reply(1108);
+  Reply(kReplyCommandNotImplemented);
 }
 
 void RFTPSComInterp::CmdQuit(std::string_view) {

@@ -1,12 +1,13 @@
 // Reading command lines, dispatching them and sending replies.
-#include <cctype>
 
-#include "config/ini_text.h"
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -65,7 +66,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     LogMessage(LOG_COMMAND, SessionText(connection_.number, shown));
   }
   if (state_ == SessionState::kClosing) {
-    Reply(1015);
+    Reply(kReplyServiceClosing);
     return;
   }
   if (state_ == SessionState::kRestartPending) {
@@ -89,7 +90,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     state_ = SessionState::kLoggedIn;
   }
   if (state_ != SessionState::kLoggedIn) {
-    Reply(1009);
+    Reply(kReplyCommandNeedsLogin);
     return;
   }
   last_command_ = std::string(line.substr(0, 512));
@@ -106,7 +107,7 @@ void RFTPSComInterp::CmdUnknown(std::string_view line) {
     word = line.substr(0, 160);
   else
     word = word.substr(0, 25);
-  Reply(1002, UpperCase(word));
+  Reply(kReplyCommandNotUnderstood, UpperCase(word));
 }
 
 void RFTPSComInterp::SendReply(const std::string& line) {
@@ -134,15 +135,15 @@ void RFTPSComInterp::EndTransferAsFailed(bool quiet) {
   switch (channel_.state()) {
     case DataState::kSendingFile:
     case DataState::kAwaitSend:
-      EndSend(true, true, 1034, quiet);
+      EndSend(true, true, kReplyRetrAborted, quiet);
       break;
     case DataState::kSendingList:
     case DataState::kAwaitList:
-      EndSend(true, false, 1082, quiet);
+      EndSend(true, false, kReplyTransferAborted, quiet);
       break;
     case DataState::kReceivingFile:
     case DataState::kAwaitReceive:
-      EndUpload(true, 1058, quiet);
+      EndUpload(true, kReplyStorAborted, quiet);
       break;
     default:
       break;
@@ -163,7 +164,7 @@ void RFTPSComInterp::ProgressTick() {
   if (!file && channel_.state() != DataState::kSendingList) return;
   if (!(Server().block_anti_timeout && !file)) control_->ResetTimeOut();
   if (transfer_.TakeProgress() && transfer_.progress_replies())
-    Reply(1174, static_cast<unsigned long>(transfer_.bytes()));
+    Reply(kReplyTransferProgress, static_cast<unsigned long>(transfer_.bytes()));
 }
 
 void RFTPSComInterp::RunPendingAction(PendingAction action) {

@@ -4,6 +4,7 @@
 
 #include "config/global_settings.h"
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "platform/files/file_info.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
@@ -16,11 +17,11 @@ void RFTPSComInterp::CmdPort(std::string_view line) {
   switch (channel_.SetActiveTarget(line, connection_.client_ip,
                                    ProcessGlobalSettings().block_ftp_bounce_attack)) {
     case DataChannel::PortResult::kSyntax:
-      return Reply(1016);
+      return Reply(kReplyPortSyntaxError);
     case DataChannel::PortResult::kBounce:
-      return Reply(1165);
+      return Reply(kReplyPortAddressNotClient);
     case DataChannel::PortResult::kOk:
-      return Reply(1017);
+      return Reply(kReplyPortOkay);
   }
 }
 
@@ -34,11 +35,11 @@ void RFTPSComInterp::CmdPasv(std::string_view) {
         announced = home.alt_address;
   int a[4];
   if (std::sscanf(announced.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4)
-    return Reply(1002, "PASV");
+    return Reply(kReplyCommandNotUnderstood, "PASV");
   if (channel_.listening()) OnDataClosed(WS_Error);
   uint16_t port = channel_.OpenPassive(local);
-  if (port == 0) return Reply(1002, "PASV");
-  Reply(1018, a[0], a[1], a[2], a[3], port / 256, port % 256);
+  if (port == 0) return Reply(kReplyCommandNotUnderstood, "PASV");
+  Reply(kReplyPasvEntering, a[0], a[1], a[2], a[3], port / 256, port % 256);
 }
 
 int RFTPSComInterp::OpenActiveData() {
@@ -89,15 +90,15 @@ void RFTPSComInterp::OnDataConnected(int status) {
   if (status == WS_OK) ApplyServerSocketOptions(*channel_.data());
   switch (channel_.state()) {
     case DataState::kAwaitSend:
-      if (status != WS_OK) return EndSend(true, true, 1033, false);
+      if (status != WS_OK) return EndSend(true, true, kReplyRetrCannotOpenData, false);
       channel_.set_state(DataState::kSendingFile);
       OnDownloadBlockSent(WS_OK);
       break;
     case DataState::kAwaitList:
-      if (status != WS_OK) return EndSend(true, false, 1036, false);
+      if (status != WS_OK) return EndSend(true, false, kReplyListAborted, false);
       channel_.set_state(DataState::kSendingList);
       if (channel_.data()->InitSendLine(Transfer::kListingLineMax) != WS_OK)
-        EndSend(true, false, 1036, false);
+        EndSend(true, false, kReplyListAborted, false);
       break;
     default:  // kAwaitReceive
       if (status == WS_OK) {
@@ -105,22 +106,22 @@ void RFTPSComInterp::OnDataConnected(int status) {
         if (transfer_.ReceiveNextBlock(*channel_.data()) != Transfer::Step::kMoved)
           status = WS_Error;
       }
-      if (status != WS_OK) EndUpload(true, 1057, false);
+      if (status != WS_OK) EndUpload(true, kReplyStorCannotOpenData, false);
       break;
   }
 }
 
 void RFTPSComInterp::SendOpeningReply() {
   if (channel_.state() == DataState::kAwaitReceive) {
-    Reply(1055, TransferTypeName(), TransferFileName());
+    Reply(kReplyStorOpening, TransferTypeName(), TransferFileName());
   } else if (channel_.state() == DataState::kAwaitList) {
-    Reply(1041);
+    Reply(kReplyListOpening);
   } else {
     platform::FileInfo info;
     int64_t size = 0;
     if (platform::GetFileInfo(transfer_.path(), &info) == platform::FileStatus::kOk)
       size = static_cast<int64_t>(info.size);
-    Reply(1031, TransferTypeName(), TransferFileName(), size);
+    Reply(kReplyRetrOpening, TransferTypeName(), TransferFileName(), size);
   }
 }
 
@@ -129,7 +130,7 @@ void RFTPSComInterp::OnDataClosed(int status) {
   bool receiving =
       channel_.state() == DataState::kReceivingFile || channel_.state() == DataState::kAwaitReceive;
   if (receiving && status == WS_SoftClose)
-    EndUpload(false, 1059, quiet);
+    EndUpload(false, kReplyStorComplete, quiet);
   else
     EndTransferAsFailed(quiet);
   channel_.DropAll();

@@ -1,11 +1,14 @@
 // DELE, RNFR and RNTO.
 #include "listing/dir_cache.h"
+#include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/files/file_info.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/windows_path.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -28,7 +31,7 @@ int64_t FileSize(const std::string& path) {
 // into itself.
 bool CanMove(const std::string& source, const std::string& dest) {
   if (platform::IsExistingFile(source)) return true;
-  const bool inside = IsSameOrInside(dest, source) && !platform::EqualsIgnoringCase(dest, source);
+  const bool inside = IsSameOrInside(dest, source) && !EqualsIgnoringCase(dest, source);
   return platform::IsExistingDirectory(source) && !inside;
 }
 
@@ -37,19 +40,19 @@ bool CanMove(const std::string& source, const std::string& dest) {
 void RFTPSComInterp::CmdDele(std::string_view line) {
   std::string_view argument = Argument(line);
   if (argument.empty()) {
-    Reply(1077);
+    Reply(kReplyDeleSyntaxError);
     return;
   }
   std::string path = ResolveArgument(argument);
   if (!MayAccess(TVRK_ModifyFile, path)) {
-    Reply(1078);
+    Reply(kReplyDelePermissionDenied);
     return;
   }
   if (!platform::IsExistingFile(path)) {
-    Reply(1079, ClientView(path));
+    Reply(kReplyDeleNoSuchFile, ClientView(path));
     return;
   }
-  if (PreCommandHook(105, PendingAction::kDele, &path)) ContinueDele(path);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_DELE, PendingAction::kDele, &path)) ContinueDele(path);
 }
 
 void RFTPSComInterp::ContinueDele(const std::string& path) {
@@ -59,51 +62,52 @@ void RFTPSComInterp::ContinueDele(const std::string& path) {
   stats_.quota().Change(FileSize(path));
   if (platform::DeleteFile(path) != platform::FileStatus::kOk) {
     stats_.quota().Undo();
-    Reply(1080, ClientView(path));
+    Reply(kReplyDeleCannotDelete, ClientView(path));
     return;
   }
-  Reply(1081);
-  RaiseFileEvent(16, path);
+  Reply(kReplyDeleOkay);
+  RaiseFileEvent(TOVRIK_HOOK_FILE_DELETED, path);
 }
 
 void RFTPSComInterp::CmdRnfr(std::string_view line) {
   std::string_view argument = Argument(line);
   if (argument.empty()) {
-    Reply(1067);
+    Reply(kReplyRnfrSyntaxError);
     return;
   }
   rename_source_ = ResolveArgument(argument);
   rename_source_is_dir_ = platform::IsExistingDirectory(rename_source_);
   if (!MayAccess(rename_source_is_dir_ ? TVRK_DeleteDir : TVRK_ModifyFile, rename_source_)) {
-    Reply(1068);
+    Reply(kReplyRnfrPermissionDenied);
     return;
   }
   if (!rename_source_is_dir_ && !platform::IsExistingFile(rename_source_)) {
-    Reply(1069, ClientView(rename_source_));
+    Reply(kReplyRnfrNoSuchFile, ClientView(rename_source_));
     return;
   }
-  Reply(1070);
+  Reply(kReplyRnfrReady);
   state_ = SessionState::kRenamePending;
 }
 
 void RFTPSComInterp::CmdRnto(std::string_view line) {
   if (state_ != SessionState::kRenamePending) {
-    Reply(1071);
+    Reply(kReplyRntoBadSequence);
     return;
   }
   state_ = SessionState::kLoggedIn;
   std::string_view argument = Argument(line);
   if (argument.empty()) {
-    Reply(1072);
+    Reply(kReplyRntoSyntaxError);
     return;
   }
   rename_dest_ = ResolveArgument(argument);
   if (!MayAccess(rename_source_is_dir_ ? TVRK_CreateDir : TVRK_ModifyFile, rename_dest_)) {
-    Reply(1073);
+    Reply(kReplyRntoPermissionDenied);
     return;
   }
   std::string source = rename_source_;
-  if (PreCommandHook(104, PendingAction::kRnto, &source, rename_dest_)) ContinueRnto(source);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_RNTO, PendingAction::kRnto, &source, rename_dest_))
+    ContinueRnto(source);
 }
 
 void RFTPSComInterp::ContinueRnto(const std::string& source) {
@@ -111,12 +115,12 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
   // A move that cannot work must fail before an existing destination is
   // deleted, or the failed rename would cost the client that file.
   if (dest != source && !CanMove(source, dest)) {
-    Reply(1074, ClientView(dest));
+    Reply(kReplyRntoCannotRename, ClientView(dest));
     return;
   }
   // An existing destination is replaced; the same name in another letter
   // case is the source itself and only changes its spelling.
-  if (!platform::EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
+  if (!EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
     stats_.quota().Change(FileSize(dest));
     if (platform::DeleteFile(dest) != platform::FileStatus::kOk) stats_.quota().Undo();
   }
@@ -125,12 +129,12 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
     // moves; the host itself lets a directory move while it is in use.
     if (platform::IsExistingDirectory(source)) DirCacheFlush();
     if (platform::MoveFile(source, dest) != platform::FileStatus::kOk) {
-      Reply(1074, ClientView(dest));
+      Reply(kReplyRntoCannotRename, ClientView(dest));
       return;
     }
   }
-  Reply(1075);
-  RaiseFileEvent(15, source, dest);
+  Reply(kReplyRntoOkay);
+  RaiseFileEvent(TOVRIK_HOOK_RENAMED, source, dest);
 }
 
 }  // namespace tovrik

@@ -1,13 +1,15 @@
 // CWD (XCWD, CDUP, XCUP), PWD (XPWD), MKD (XMKD) and RMD (XRMD).
-#include <cctype>
 
 #include "config/global_settings.h"
+#include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/files/file_info.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/path_resolver.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -23,11 +25,10 @@ std::string_view ShortArgument(std::string_view line) {
 // The current directory keeps the letter case the file system reports for
 // each name, so PWD shows the directory as it is spelled on disk.
 std::string ReportedCase(const std::string& path, bool lower_case) {
-  if (lower_case) return LowerAscii(path);
+  if (lower_case) return FoldCase(path);
   std::string reported;
   if (platform::ReportedCasePath(path, &reported) != platform::FileStatus::kOk) return path;
-  if (HasDriveLetter(reported))
-    reported[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reported[0])));
+  if (HasDriveLetter(reported)) reported[0] = AsciiToLower(reported[0]);
   return reported;
 }
 
@@ -37,10 +38,10 @@ void RFTPSComInterp::CmdCwd(std::string_view line) {
   std::string_view argument = ShortArgument(line);
   std::string path = ResolveArgument(argument.empty() ? std::string_view("~") : argument);
   if (!MayAccess(TVRK_ChangeDir, path)) {
-    Reply(1010, ClientView(path));
+    Reply(kReplyCwdPermissionDenied, ClientView(path));
     return;
   }
-  if (PreCommandHook(109, PendingAction::kCwd, &path)) ContinueCwd(path);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_CWD, PendingAction::kCwd, &path)) ContinueCwd(path);
 }
 
 // The X forms keep the argument in the column of the three-letter words.
@@ -54,33 +55,33 @@ void RFTPSComInterp::CmdCdup(std::string_view) {
 
 void RFTPSComInterp::ContinueCwd(const std::string& path) {
   if (!platform::IsExistingDirectory(path)) {
-    Reply(1011, ClientView(path));
+    Reply(kReplyCwdNoSuchDirectory, ClientView(path));
     return;
   }
   const GlobalSettings& globals = ProcessGlobalSettings();
   login_.set_current_dir(ReportedCase(path, globals.lower_case_file_dir));
   if (login_.message_files_on() && !SendMessageFile(globals.dir_change_mes_file, 250))
     SendMessageFile(globals.dir_change_mes_file2, 250);
-  RaiseFileEvent(18, login_.current_dir());
-  Reply(1012, ClientView(login_.current_dir()));
+  RaiseFileEvent(TOVRIK_HOOK_DIR_CHANGED, login_.current_dir());
+  Reply(kReplyCwdChanged, ClientView(login_.current_dir()));
 }
 
 void RFTPSComInterp::CmdPwd(std::string_view) {
-  Reply(1092, ClientView(login_.current_dir()));
+  Reply(kReplyPwdCurrent, ClientView(login_.current_dir()));
 }
 
 void RFTPSComInterp::CmdMkd(std::string_view line) {
   std::string_view argument = ShortArgument(line);
   if (argument.empty()) {
-    Reply(1088);
+    Reply(kReplyMkdSyntaxError);
     return;
   }
   std::string path = ResolveArgument(argument);
   if (!MayAccess(TVRK_CreateDir, path)) {
-    Reply(1089, ClientView(path));
+    Reply(kReplyMkdPermissionDenied, ClientView(path));
     return;
   }
-  if (PreCommandHook(107, PendingAction::kMkd, &path)) ContinueMkd(path);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_MKD, PendingAction::kMkd, &path)) ContinueMkd(path);
 }
 
 void RFTPSComInterp::CmdXmkd(std::string_view line) {
@@ -89,29 +90,29 @@ void RFTPSComInterp::CmdXmkd(std::string_view line) {
 
 void RFTPSComInterp::ContinueMkd(const std::string& path) {
   if (platform::CreateDirectory(path) != platform::FileStatus::kOk) {
-    Reply(1090, ClientView(path));
+    Reply(kReplyMkdFailed, ClientView(path));
     return;
   }
-  Reply(1091, ClientView(path));
-  RaiseFileEvent(19, path);
+  Reply(kReplyMkdCreated, ClientView(path));
+  RaiseFileEvent(TOVRIK_HOOK_DIR_CREATED, path);
 }
 
 void RFTPSComInterp::CmdRmd(std::string_view line) {
   std::string_view argument = ShortArgument(line);
   if (argument.empty()) {
-    Reply(1083);
+    Reply(kReplyRmdSyntaxError);
     return;
   }
   std::string path = ResolveArgument(argument);
   if (!MayAccess(TVRK_DeleteDir, path)) {
-    Reply(1084, ClientView(path));
+    Reply(kReplyRmdPermissionDenied, ClientView(path));
     return;
   }
   if (!platform::IsExistingDirectory(path)) {
-    Reply(1085, ClientView(path));
+    Reply(kReplyRmdNoSuchDirectory, ClientView(path));
     return;
   }
-  if (PreCommandHook(106, PendingAction::kRmd, &path)) ContinueRmd(path);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_RMD, PendingAction::kRmd, &path)) ContinueRmd(path);
 }
 
 void RFTPSComInterp::CmdXrmd(std::string_view line) {
@@ -122,11 +123,11 @@ void RFTPSComInterp::CmdXrmd(std::string_view line) {
 // server's own working directory is left where it is.
 void RFTPSComInterp::ContinueRmd(const std::string& path) {
   if (platform::RemoveDirectory(path) != platform::FileStatus::kOk) {
-    Reply(1086, ClientView(path));
+    Reply(kReplyRmdNotEmpty, ClientView(path));
     return;
   }
-  Reply(1087);
-  RaiseFileEvent(17, path);
+  Reply(kReplyRmdOkay);
+  RaiseFileEvent(TOVRIK_HOOK_DIR_REMOVED, path);
 }
 
 }  // namespace tovrik

@@ -1,14 +1,15 @@
 // SIZE, ALLO, HELP, SYST and the transfer parameters TYPE, MODE and STRU.
-#include <cctype>
 #include <cstdio>
 #include <string>
 
-#include "config/ini_text.h"
+#include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/files/disk_space.h"
 #include "platform/files/file_info.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -19,7 +20,8 @@ constexpr size_t kArgumentMax = 511;
 constexpr size_t kParameterColumn = 5;  // column 4 is the blank after the word
 constexpr size_t kTypeNumberColumn = 6;
 
-constexpr int kHelpLines[] = {1101, 1102, 1103, 1104, 1105, 1106, 1107};
+constexpr int kHelpLines[] = {kReplyHelpHeader, kReplyHelpRow1, kReplyHelpRow2, kReplyHelpRow3,
+                              kReplyHelpRow4,   kReplyHelpRow5, kReplyHelpOkay};
 
 // The parameter letter of TYPE, MODE and STRU; 0 when there is none.
 char ParameterLetter(const std::string& upper) {
@@ -34,8 +36,8 @@ struct ParameterReply {
 };
 
 // MODE and STRU change nothing; they only say which values they accept.
-constexpr ParameterReply kModeReplies[] = {{'S', 1024}};
-constexpr ParameterReply kStruReplies[] = {{'F', 1022}, {'R', 1164}};
+constexpr ParameterReply kModeReplies[] = {{'S', kReplyModeStreamOkay}};
+constexpr ParameterReply kStruReplies[] = {{'F', kReplyStruFileOkay}, {'R', kReplyStruRecordOkay}};
 
 template <size_t N>
 int ReplyFor(const ParameterReply (&table)[N], char letter, int otherwise) {
@@ -55,39 +57,39 @@ bool IsLocalByteSize8(const std::string& upper) {
 void RFTPSComInterp::CmdSize(std::string_view line) {
   std::string_view argument = CommandArgument(line, kWordColumn).substr(0, kArgumentMax);
   if (argument.empty()) {
-    Reply(1119);
+    Reply(kReplySizeSyntaxError);
     return;
   }
   std::string path = ResolveArgument(argument, /*devices=*/true);
   if (!MayAccess(TVRK_ReadFile, path) &&
       !MayAccess(TVRK_ListDir, std::string(path.substr(0, path.rfind('\\'))))) {
-    Reply(1120);
+    Reply(kReplySizePermissionDenied);
     return;
   }
   platform::FileInfo info;
   if (!platform::IsExistingFile(path)) {
-    Reply(1121, ClientView(path));
+    Reply(kReplySizeNoSuchFile, ClientView(path));
     return;
   }
   if (platform::GetFileInfo(path, &info) != platform::FileStatus::kOk) info.size = 0;
-  Reply(1122, static_cast<long>(info.size));
+  Reply(kReplySizeValue, static_cast<long>(info.size));
 }
 
 void RFTPSComInterp::CmdAllo(std::string_view line) {
   unsigned long wanted = 0;
   if (std::sscanf(std::string(line).c_str(), "%*5s %lu", &wanted) != 1) {
-    Reply(1063);
+    Reply(kReplyAlloSyntaxError);
     return;
   }
-  const char drive =
-      static_cast<char>(std::toupper(static_cast<unsigned char>(login_.current_dir().at(0))));
+  const char drive = AsciiToUpper(login_.current_dir().at(0));
   platform::DiskSpace space;
   if (platform::GetDiskSpace(std::string(1, drive) + ":\\", &space) != platform::FileStatus::kOk) {
-    Reply(1066);
+    Reply(kReplyAlloFreeSpaceUnknown);
     return;
   }
   const unsigned long free_bytes = space.free_bytes;
-  Reply(free_bytes < wanted ? 1064 : 1065, free_bytes, drive);
+  Reply(free_bytes < wanted ? kReplyAlloNotEnoughSpace : kReplyAlloSpaceAvailable, free_bytes,
+        drive);
 }
 
 void RFTPSComInterp::CmdHelp(std::string_view) {
@@ -95,7 +97,7 @@ void RFTPSComInterp::CmdHelp(std::string_view) {
 }
 
 void RFTPSComInterp::CmdSyst(std::string_view) {
-  Reply(1094);
+  Reply(kReplySystType);
 }
 
 void RFTPSComInterp::CmdType(std::string_view line) {
@@ -103,31 +105,31 @@ void RFTPSComInterp::CmdType(std::string_view line) {
   switch (ParameterLetter(upper)) {
     case 'A':
       transfer_.set_ascii(true);
-      Reply(1019);
+      Reply(kReplyTypeAscii);
       return;
     case 'I':
       transfer_.set_ascii(false);
-      Reply(1020);
+      Reply(kReplyTypeImage);
       return;
     case 'L':
       if (IsLocalByteSize8(upper)) {
         transfer_.set_ascii(false);
-        Reply(1020);
+        Reply(kReplyTypeImage);
         return;
       }
       break;
     default:
       break;
   }
-  Reply(1021);
+  Reply(kReplyTypeUnsupported);
 }
 
 void RFTPSComInterp::CmdMode(std::string_view line) {
-  Reply(ReplyFor(kModeReplies, ParameterLetter(UpperCase(line)), 1025));
+  Reply(ReplyFor(kModeReplies, ParameterLetter(UpperCase(line)), kReplyModeUnsupported));
 }
 
 void RFTPSComInterp::CmdStru(std::string_view line) {
-  Reply(ReplyFor(kStruReplies, ParameterLetter(UpperCase(line)), 1023));
+  Reply(ReplyFor(kStruReplies, ParameterLetter(UpperCase(line)), kReplyStruUnsupported));
 }
 
 }  // namespace tovrik

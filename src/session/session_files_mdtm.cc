@@ -2,6 +2,7 @@
 // time stamp before the path, setting it.
 #include <cstdio>
 
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/files/file.h"
 #include "platform/files/file_info.h"
@@ -39,17 +40,17 @@ bool InFuture(const platform::CivilTime& local, time_t now) {
 void RFTPSComInterp::CmdMdtm(std::string_view line) {
   std::string_view argument = CommandArgument(line, kWordColumn).substr(0, kArgumentMax);
   if (argument.empty()) {
-    Reply(1129);
+    Reply(kReplyMdtmSyntaxError);
     return;
   }
   const MdtmArgument parsed = ParseMdtmArgument(argument);
   std::string path = ResolveArgument(parsed.path);
   if (!MayAccess(parsed.set_form ? TVRK_WriteFile : TVRK_ListDir, path)) {
-    Reply(1130);
+    Reply(kReplyMdtmPermissionDenied);
     return;
   }
   if (!platform::IsExistingDirectory(path) && !platform::IsExistingFile(path)) {
-    Reply(1131, ClientView(path));
+    Reply(kReplyMdtmNoSuchFile, ClientView(path));
     return;
   }
   if (parsed.set_form)
@@ -63,13 +64,13 @@ void RFTPSComInterp::MdtmQuery(const std::string& physical) {
   platform::CivilTime t;
   if (platform::GetFileInfo(physical, &info) != platform::FileStatus::kOk ||
       !platform::ToLocalCivil(static_cast<time_t>(info.write_time), &t)) {
-    Reply(1133, ClientView(physical));
+    Reply(kReplyMdtmTimeUnknown, ClientView(physical));
     return;
   }
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
-  Reply(1132, std::string(stamp));
+  Reply(kReplyMdtmValue, std::string(stamp));
 }
 
 void RFTPSComInterp::MdtmSet(const std::string& physical, std::string_view argument) {
@@ -78,22 +79,22 @@ void RFTPSComInterp::MdtmSet(const std::string& physical, std::string_view argum
   mode.share = platform::kShareRead;
   platform::File file;
   if (platform::File::Open(physical, mode, &file) != platform::FileStatus::kOk) {
-    Reply(1131, ClientView(physical));
+    Reply(kReplyMdtmNoSuchFile, ClientView(physical));
     return;
   }
   const time_t now = platform::ProcessClock().WallTime();
   const platform::CivilTime local = LocalStamp(ParseMdtmArgument(argument), now);
   if (InFuture(local, now)) {
-    Reply(1193);
+    Reply(kReplyMdtmInFuture);
     return;
   }
   time_t instant = 0;
   if (!platform::FromLocalCivil(local, &instant) ||
       file.SetTimes(instant, instant) != platform::FileStatus::kOk) {
-    Reply(1162, ClientView(physical));
+    Reply(kReplyMdtmCannotSet, ClientView(physical));
     return;
   }
-  Reply(1161);
+  Reply(kReplyMdtmSetOkay);
 }
 
 }  // namespace tovrik

@@ -1,5 +1,6 @@
 // STAT: the session's status lines, its ratio and quota, and the transfer in
 // progress.
+#include "log/text_ids.h"
 #include "platform/files/file_info.h"
 #include "session/rftps_com_interp.h"
 
@@ -8,34 +9,37 @@ namespace tovrik {
 namespace {
 
 // The ratio line and its credit line, by ratio type 0 to 3.
-constexpr int kRatioLines[] = {1139, 1140, 1141, 1142};
-constexpr int kCreditLines[] = {1143, 1144, 1143, 1144};
+constexpr int kRatioLines[] = {kReplyStatRatioFilesPerSession, kReplyStatRatioBytesPerSession,
+                               kReplyStatRatioFilesOverall, kReplyStatRatioBytesOverall};
+constexpr int kCreditLines[] = {kReplyStatCreditFiles, kReplyStatCreditBytes, kReplyStatCreditFiles,
+                                kReplyStatCreditBytes};
 
 }  // namespace
 
 void RFTPSComInterp::CmdStat(std::string_view) {
-  for (int id : {1136, 1137, 1138}) SendReply(ExpandSessionVariables(LoadString(id)));
+  for (int id : {kReplyStatHeader, kReplyStatStored, kReplyStatRetrieved})
+    SendReply(ExpandSessionVariables(LoadString(id)));
   if (stats_.ratios().enabled()) {
     const int type = static_cast<int>(stats_.ratios().type());
     SendReply(ExpandSessionVariables(LoadString(kRatioLines[type])));
     SendReply(ExpandSessionVariables(LoadString(kCreditLines[type])));
   }
   if (stats_.quota().enabled()) {
-    SendReply(ExpandSessionVariables(LoadString(1145)));
-    SendReply(ExpandSessionVariables(LoadString(1146)));
+    SendReply(ExpandSessionVariables(LoadString(kReplyStatQuotaMax)));
+    SendReply(ExpandSessionVariables(LoadString(kReplyStatQuotaUsed)));
   }
   SendStatusTransferLine();
-  Reply(1147);
+  Reply(kReplyStatEnd);
 }
 
 void RFTPSComInterp::SendStatusTransferLine() {
   if (channel_.state() == DataState::kReceivingFile) {
-    Reply(1167, TransferFileName(),
+    Reply(kReplyStatReceiving, TransferFileName(),
           static_cast<unsigned long>(transfer_.bytes() + transfer_.buffered()));
   } else if (channel_.state() == DataState::kSendingFile) {
     platform::FileInfo info;
     if (platform::GetFileInfo(transfer_.path(), &info) != platform::FileStatus::kOk) info.size = 0;
-    Reply(1168, TransferFileName(), static_cast<unsigned long>(transfer_.bytes()),
+    Reply(kReplyStatSending, TransferFileName(), static_cast<unsigned long>(transfer_.bytes()),
           static_cast<unsigned long>(info.size));
   }
 }

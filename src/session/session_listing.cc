@@ -1,5 +1,6 @@
 // LIST, NLST and ABOR.
 #include "listing/list_directory.h"
+#include "log/text_ids.h"
 #include "paths/client_view_path.h"
 #include "paths/resolve_links.h"
 #include "platform/clock.h"
@@ -52,7 +53,7 @@ void RFTPSComInterp::CmdNlst(std::string_view line) {
 }
 
 void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
-  if (channel_.state() != DataState::kDataIdle) return Reply(1038);
+  if (channel_.state() != DataState::kDataIdle) return Reply(kReplyListDataBusy);
   std::string arg(CommandArgument(line, 4).substr(0, 511));
   for (char& c : arg)
     if (c == '/') c = '\\';
@@ -68,7 +69,7 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   AccountQuery change;
   change.SetAux(dir);
   Query(change, TVRK_ChangeDir, SecurityPreset());
-  if (change.Result == 0) return Reply(1039);
+  if (change.Result == 0) return Reply(kReplyListPermissionDenied);
   ListingRequest request;
   request.directory = path;
   if (!arg.empty()) {
@@ -87,11 +88,11 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   std::string text;
   while (DirCacheNextLine(&handle, &text)) lines.push_back(text);
   if (!channel_.passive_mode()) {
-    Reply(1041);
+    Reply(kReplyListOpening);
     int rc = OpenActiveData();
     if (rc != WS_OK) {
       lines.clear();
-      return Reply(rc == WS_NoSocket ? 1042 : 1043);
+      return Reply(rc == WS_NoSocket ? kReplyListNoSockets : kReplyListCannotOpenData);
     }
   }
   transfer_.set_path(dir);
@@ -123,7 +124,7 @@ void RFTPSComInterp::FillListingAccount(ListingAccount* account) const {
 
 void RFTPSComInterp::CmdAbor(std::string_view) {
   OnDataClosed(WS_Error);
-  Reply(1076);
+  Reply(kReplyAborOkay);
 }
 
 }  // namespace tovrik

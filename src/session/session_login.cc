@@ -1,19 +1,20 @@
 // USER, PASS and REIN.
-#include <strings.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "platform/files/config_path.h"
 #include "platform/files/file_info.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -41,7 +42,7 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
   if (Server().security_off) {
     state_ = SessionState::kLoggedIn;
     ++Server().counters.logins;
-    return Reply(1097, login_.user_name());
+    return Reply(kReplyLoggedInSecurityOff, login_.user_name());
   }
   if (login_.anonymous()) {
     AccountQuery home;
@@ -50,12 +51,12 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     if (home.Result == 0) {
       ForgetUser();
       state_ = SessionState::kNotLoggedIn;
-      return Reply(1099);
+      return Reply(kReplyAnonymousNotAllowed);
     }
   }
   if (login_.user_name().empty()) {
     state_ = SessionState::kNotLoggedIn;
-    return Reply(1003);
+    return Reply(kReplyNotLoggedInEmptyUser);
   }
   if (!CheckUserLimit()) return;
   if (!login_.anonymous()) {
@@ -68,7 +69,8 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     }
   }
   state_ = SessionState::kUserGiven;
-  std::string reply = LoadString(login_.anonymous() ? 1098 : 1004);
+  std::string reply =
+      LoadString(login_.anonymous() ? kReplyAnonymousNeedEmail : kReplyUserNeedPassword);
   if (!login_.anonymous()) {
     AccountQuery challenge;
     Query(challenge, TVRK_PassChallenge, 0);
@@ -85,7 +87,7 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
   if (state_ != SessionState::kUserGiven) {
     state_ = SessionState::kNotLoggedIn;
     ForgetUser();
-    return Reply(1005);
+    return Reply(kReplyPassBadSequence);
   }
   const std::string typed(CommandArgument(line, 4).substr(0, kPasswordMax));
   std::string password = typed;
@@ -102,7 +104,9 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
     Query(check, TVRK_Password, preset);
     if (check.Result != 0) login_.set_message_files_on(true);
   }
-  if (check.Result == 0) return RefuseLogin(login_.anonymous() ? 1112 : 1006);
+  if (check.Result == 0)
+    return RefuseLogin(login_.anonymous() ? kReplyAnonymousNeedRealEmail
+                                          : kReplyNotLoggedInWrongPassword);
   if (!CheckLoginAddress() || !CheckLoginsPerAddress()) return;
   AccountQuery home;
   home.SetAux("C:\\");
@@ -110,14 +114,15 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
   if (home.Result == 0) {
     state_ = SessionState::kNotLoggedIn;
     ForgetUser();
-    return Reply(1096);
+    return Reply(kReplyNotLoggedInNoHome);
   }
   std::string dir = platform::ConfigPathToWindows(std::string(home.AuxText()));
   if (!IsDirectory(dir)) {
-    LogSession(LOG_SECURITY, FormatString(2031, connection_.number, login_.user_name(), dir));
+    LogSession(LOG_SECURITY,
+               FormatString(kLogHomeDirMissing, connection_.number, login_.user_name(), dir));
     state_ = SessionState::kNotLoggedIn;
     ForgetUser();
-    return Reply(1166);
+    return Reply(kReplyNotLoggedInHomeMissing);
   }
   CompleteLogin(dir, typed);
 }
@@ -126,10 +131,11 @@ void RFTPSComInterp::RefuseLogin(int reply) {
   state_ = SessionState::kNotLoggedIn;
   Reply(reply);
   if (login_.CountWrongPassword()) {
-    Reply(1123);
-    LogSession(LOG_SECURITY, FormatString(2042, connection_.number, login_.user_name()));
+    Reply(kReplyTooManyWrongPasswords);
+    LogSession(LOG_SECURITY,
+               FormatString(kLogTooManyWrongPasswords, connection_.number, login_.user_name()));
     CloseSession();
-    hooks_.Raise(6);
+    hooks_.Raise(TOVRIK_HOOK_WRONG_PASSWORDS);
   }
   ForgetUser();
 }
@@ -144,12 +150,13 @@ bool RFTPSComInterp::CheckLoginAddress() {
   access.SetAux(connection_.client_ip, connection_.KnownHostName());
   Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result != 0) return true;
-  LogSession(LOG_SECURITY, FormatString(2053, login_.user_name(), connection_.client_ip));
-  Reply(1149);
+  LogSession(LOG_SECURITY,
+             FormatString(kLogUserConnectionDenied, login_.user_name(), connection_.client_ip));
+  Reply(kReplyAddressNotAllowed);
   CloseSession();
   login_.ForgetUser();
   hooks_.SetAux(connection_.host_name_known ? connection_.host_name : "");
-  hooks_.Raise(4);
+  hooks_.Raise(TOVRIK_HOOK_ADDRESS_REFUSED);
   hooks_.SetUser("");
   return false;
 }
@@ -169,9 +176,9 @@ bool RFTPSComInterp::CheckLoginsPerAddress() {
       SessionRegistry::Get().CountFromClient(login_.user_name(), connection_.client_ip) <= limit)
     return true;
   if (limit == 1)
-    Reply(1148);
+    Reply(kReplyOneLoginPerAddress);
   else
-    Reply(1177, limit);
+    Reply(kReplyTooManyLoginsPerAddress, limit);
   CloseSession();
   ForgetUser();
   return false;
@@ -184,9 +191,11 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   ++Server().counters.logins;
   ApplyIdleTimeout();
   if (login_.anonymous())
-    LogSession(LOG_SECURITY, FormatString(2016, connection_.number, UpperCase(typed)));
+    LogSession(LOG_SECURITY,
+               FormatString(kLogAnonymousLoggedIn, connection_.number, UpperCase(typed)));
   else
-    LogSession(LOG_SECURITY, FormatString(2015, connection_.number, login_.user_name()));
+    LogSession(LOG_SECURITY,
+               FormatString(kLogUserLoggedIn, connection_.number, login_.user_name()));
   AccountQuery hide_hidden;
   Query(hide_hidden, TVRK_HideHidden, preset);
   AccountQuery rel_paths;
@@ -204,9 +213,9 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   Query(message, TVRK_LoginMesFile, 0);
   if (message.Result != 0 && message.Aux[0] != '\0' && login_.message_files_on())
     SendMessageFile(std::string(message.AuxText()), 230);
-  Reply(1007);
+  Reply(kReplyUserLoggedIn);
   if (login_.anonymous()) hooks_.SetAux(UpperCase(typed));
-  hooks_.Raise(8);
+  hooks_.Raise(TOVRIK_HOOK_LOGGED_IN);
 }
 
 void RFTPSComInterp::ApplyIdleTimeout() {
@@ -228,7 +237,7 @@ void RFTPSComInterp::CmdRein(std::string_view) {
   channel_.UseDefaultTarget(connection_.client_ip, control_->GetLocalPort());
   state_ = SessionState::kNotLoggedIn;
   hooks_.SetUser("");
-  Reply(1014);
+  Reply(kReplyReinServiceReady);
 }
 
 }  // namespace tovrik

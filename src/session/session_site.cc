@@ -1,10 +1,12 @@
 // SITE: the hook's say, then the subcommand; SET TRANSFERPROGRESS and ZONE.
-#include <strings.h>
 
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/time_zone.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -20,10 +22,6 @@ struct SiteCommand {
   SiteHandler handler;
 };
 
-bool StartsWithWord(std::string_view text, std::string_view word) {
-  return text.size() >= word.size() && ::strncasecmp(text.data(), word.data(), word.size()) == 0;
-}
-
 constexpr std::string_view kProgressOn = "SET TRANSFERPROGRESS ON";
 constexpr std::string_view kProgressOff = "SET TRANSFERPROGRESS OFF";
 
@@ -31,7 +29,8 @@ constexpr std::string_view kProgressOff = "SET TRANSFERPROGRESS OFF";
 
 void RFTPSComInterp::CmdSite(std::string_view line) {
   std::string argument(CommandArgument(line, kWordColumn).substr(0, kArgumentMax));
-  if (PreCommandHook(108, PendingAction::kSite, &argument)) ContinueSite(argument);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_SITE, PendingAction::kSite, &argument))
+    ContinueSite(argument);
 }
 
 void RFTPSComInterp::ContinueSite(const std::string& argument) {
@@ -42,33 +41,33 @@ void RFTPSComInterp::ContinueSite(const std::string& argument) {
       {"ZONE", &RFTPSComInterp::SiteZone},
   };
   for (const SiteCommand& c : kCommands) {
-    if (StartsWithWord(argument, c.word)) {
+    if (StartsWithIgnoringCase(argument, c.word)) {
       (this->*c.handler)(argument);
       return;
     }
   }
-  Reply(1093);
+  Reply(kReplySiteUnsupported);
 }
 
 void RFTPSComInterp::SiteSet(const std::string& argument) {
-  if (StartsWithWord(argument, kProgressOn)) {
+  if (StartsWithIgnoringCase(argument, kProgressOn)) {
     transfer_.set_progress_replies(true);
-    Reply(1175);
-  } else if (StartsWithWord(argument, kProgressOff)) {
+    Reply(kReplySiteProgressOn);
+  } else if (StartsWithIgnoringCase(argument, kProgressOff)) {
     transfer_.set_progress_replies(false);
-    Reply(1176);
+    Reply(kReplySiteProgressOff);
   } else {
-    Reply(1093);
+    Reply(kReplySiteUnsupported);
   }
 }
 
 void RFTPSComInterp::SiteZone(const std::string&) {
   int32_t bias = 0;
   if (!platform::TimeZoneBiasMinutes(platform::ProcessClock().WallTime(), &bias)) {
-    Reply(1171);
+    Reply(kReplySiteZoneUnknown);
     return;
   }
-  Reply(1170, static_cast<long>(-bias));
+  Reply(kReplySiteZoneOffset, static_cast<long>(-bias));
 }
 
 }  // namespace tovrik

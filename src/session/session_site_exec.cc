@@ -2,6 +2,7 @@
 // without waiting for it.
 #include <cerrno>
 
+#include "log/text_ids.h"
 #include "platform/files/path_resolver.h"
 #include "platform/spawn.h"
 #include "session/rftps_com_interp.h"
@@ -25,27 +26,27 @@ bool HostPath(const std::string& physical, std::string* host) {
 void RFTPSComInterp::SiteExec(const std::string& argument) {
   ExecCommand command;
   if (!ParseExecCommand(argument, &command)) {
-    Reply(1126);
+    Reply(kReplySiteExecSyntaxError);
     return;
   }
   const std::string program = ResolveArgument(command.program);
   if (!MayAccess(TVRK_ExecProg, program)) {
-    Reply(1115);
+    Reply(kReplySiteExecPermissionDenied);
     return;
   }
   // The program starts in the session's current directory; the server's
   // own working directory stays where it is.
   std::string program_host, work_dir_host;
   if (!HostPath(program, &program_host) || !HostPath(login_.current_dir(), &work_dir_host)) {
-    Reply(1116, static_cast<unsigned>(ENOENT));
+    Reply(kReplySiteExecFailed, static_cast<unsigned>(ENOENT));
     return;
   }
   platform::SpawnResult started = platform::SpawnProgram(program_host, command.args, work_dir_host);
   if (!started.started) {
-    Reply(1116, static_cast<unsigned>(started.error));
+    Reply(kReplySiteExecFailed, static_cast<unsigned>(started.error));
     return;
   }
-  Reply(1117, static_cast<unsigned>(started.pid));
+  Reply(kReplySiteExecOkay, static_cast<unsigned>(started.pid));
 }
 
 }  // namespace tovrik

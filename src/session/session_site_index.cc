@@ -8,12 +8,15 @@
 #include <deque>
 #include <vector>
 
-#include "listing/match_mask.h"
 #include "listing/visible_entries.h"
+#include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/clock.h"
 #include "session/rftps_com_interp.h"
 #include "session/site_arguments.h"
+#include "util/ascii_case.h"
+#include "util/match_mask.h"
+#include "util/path_join.h"
 
 namespace tovrik {
 
@@ -38,7 +41,7 @@ struct IndexWalk {
 };
 
 bool NameMatches(const std::string& name, const std::string& mask, const std::string& lower_mask) {
-  return mask.empty() || LowerAscii(name).find(lower_mask) != std::string::npos ||
+  return mask.empty() || FoldCase(name).find(lower_mask) != std::string::npos ||
          MatchMask(name, mask);
 }
 
@@ -61,13 +64,13 @@ void RFTPSComInterp::SiteIndex(const std::string& argument) {
     if (directory.size() == 2 && HasDriveLetter(directory)) directory += '\\';
     mask = cut == std::string::npos ? std::string() : path.substr(cut + 1, kMaskMax);
   }
-  SendReply(LoadString(1152) + mask);
+  SendReply(LoadString(kReplySiteIndexHeader) + mask);
 
   ListingAccount account;
   FillListingAccount(&account);
-  const std::string lower_mask = LowerAscii(mask.substr(0, kMaskCompared));
+  const std::string lower_mask = FoldCase(mask.substr(0, kMaskCompared));
   IndexWalk walk{0, 0, platform::ProcessClock().MonotonicMs() + kTimeBudgetMs};
-  std::deque<std::string> queue{JoinPath(directory, "")};
+  std::deque<std::string> queue{JoinPhysicalPath(directory, "")};
   while (!queue.empty() && !walk.Exhausted()) {
     std::vector<ListEntry> entries;
     CollectVisibleEntries(account, queue.front(), "*.*", &entries);
@@ -78,11 +81,11 @@ void RFTPSComInterp::SiteIndex(const std::string& argument) {
       if (e.is_dot_or_dot_dot()) continue;
       if (e.is_directory()) queue.push_back(e.path + "\\");
       if (IsDirectoryLike(e) || !NameMatches(e.name, mask, lower_mask)) continue;
-      SendReply(LoadString(1153) + ClientView(e.path));
+      SendReply(LoadString(kReplySiteIndexLine) + ClientView(e.path));
       ++walk.reported;
     }
   }
-  Reply(1154, mask);
+  Reply(kReplySiteIndexEnd, mask);
 }
 
 }  // namespace tovrik

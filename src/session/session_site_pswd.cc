@@ -1,5 +1,6 @@
 // SITE PSWD: a user changes the account's password.
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "server/server_state.h"
 #include "session/rftps_com_interp.h"
 #include "session/site_arguments.h"
@@ -8,17 +9,16 @@ namespace tovrik {
 
 namespace {
 constexpr size_t kMinPasswordLength = 4;
-constexpr int kMsgPasswordChanged = 2032;
 }  // namespace
 
 void RFTPSComInterp::SitePswd(const std::string& argument) {
   if (login_.anonymous()) {
-    Reply(1182);
+    Reply(kReplySitePswdAnonymous);
     return;
   }
   PasswordChange change;
   if (!ParsePasswordChange(argument, &change)) {
-    Reply(1156);
+    Reply(kReplySitePswdSyntax);
     return;
   }
   const int32_t preset = SecurityPreset();
@@ -26,23 +26,23 @@ void RFTPSComInterp::SitePswd(const std::string& argument) {
   verify.SetAux(change.old_password, login_.raw_user());
   Query(verify, TVRK_VerifyPasswd, preset);
   if (verify.Result == 0) {
-    Reply(1158);
+    Reply(kReplySitePswdOldMismatch);
     return;
   }
   if (change.new_password.size() < kMinPasswordLength) {
-    Reply(1159);
+    Reply(kReplySitePswdTooShort);
     return;
   }
   AccountQuery store;
   store.SetAux(change.new_password);
   Query(store, TVRK_PassChange, preset);
   if (store.Result == 0) {
-    Reply(1157);
+    Reply(kReplySitePswdCannotChange);
     return;
   }
-  Reply(1160);
+  Reply(kReplySitePswdChanged);
   LogSession(LOG_SECURITY,
-             FormatString(kMsgPasswordChanged, connection_.number, login_.user_name()));
+             FormatString(kLogPasswordChanged, connection_.number, login_.user_name()));
 }
 
 }  // namespace tovrik

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "paths/client_view_path.h"
 #include "paths/resolve_links.h"
 #include "platform/clock.h"
@@ -14,6 +14,9 @@
 #include "session/recent_uploads.h"
 #include "session/rftps_com_interp.h"
 #include "session/unique_name.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -49,53 +52,54 @@ std::string RFTPSComInterp::TransferFileName() const {
 void RFTPSComInterp::CmdRest(std::string_view line) {
   long long offset = 0;
   if (std::sscanf(std::string(line).c_str(), "%*5s %lld", &offset) != 1) {
-    Reply(1127);
+    Reply(kReplyRestSyntaxError);
     return;
   }
   transfer_.set_restart_offset(offset < 0 ? 0 : offset);
   state_ = SessionState::kRestartPending;
-  Reply(1128, static_cast<long>(transfer_.restart_offset()));
+  Reply(kReplyRestRestarting, static_cast<long>(transfer_.restart_offset()));
 }
 
 void RFTPSComInterp::CmdRetr(std::string_view line) {
-  if (channel_.state() != DataState::kDataIdle) return Reply(1026);
+  if (channel_.state() != DataState::kDataIdle) return Reply(kReplyRetrDataBusy);
   std::string arg(CommandArgument(line, 4).substr(0, kPathArgumentMax));
-  if (arg.empty()) return Reply(1028);
+  if (arg.empty()) return Reply(kReplyRetrSyntaxError);
   ResolveLinks(arg, Paths(), {.reject_devices = true}, transfer_.mutable_path());
   AccountQuery read;
   read.SetAux(transfer_.path());
   Query(read, TVRK_ReadFile, SecurityPreset());
-  if (read.Result == 0) return Reply(1029);
+  if (read.Result == 0) return Reply(kReplyRetrPermissionDenied);
   bool device = !transfer_.path().empty() && transfer_.path().back() == ':';
   if (!device && !IsExistingFile(transfer_.path()))
-    return Reply(1030, ClientView(transfer_.path()));
+    return Reply(kReplyRetrNoSuchFile, ClientView(transfer_.path()));
   stats_.CountFileRetrieved();
-  if (!stats_.ratios().MayDownload(transfer_.path())) return Reply(1134);
+  if (!stats_.ratios().MayDownload(transfer_.path())) return Reply(kReplyRetrNoRatioCredit);
   std::string path = transfer_.path();
-  if (PreCommandHook(100, PendingAction::kRetr, &path)) ContinueRetr(path);
+  if (PreCommandHook(TOVRIK_HOOK_BEFORE_RETR, PendingAction::kRetr, &path)) ContinueRetr(path);
 }
 
 void RFTPSComInterp::ContinueRetr(const std::string& path) {
   if (!path.empty()) transfer_.set_path(path);
   transfer_.CloseFile();
   if (!transfer_.OpenFile('r', ProcessGlobalSettings().open_files_upload_mode))
-    return Reply(1151, ClientView(transfer_.path()));
+    return Reply(kReplyRetrCannotOpenFile, ClientView(transfer_.path()));
   int64_t size = 0;
   if (!IsExistingFile(transfer_.path(), &size) || size < 1) size = 0;
   if (!channel_.passive_mode()) {
-    Reply(1031, TransferTypeName(), TransferFileName(), static_cast<long>(size));
+    Reply(kReplyRetrOpening, TransferTypeName(), TransferFileName(), static_cast<long>(size));
     int rc = OpenActiveData();
     if (rc != WS_OK) {
       transfer_.CloseFile();
-      return Reply(rc == WS_NoSocket ? 1032 : 1033);
+      return Reply(rc == WS_NoSocket ? kReplyRetrNoSockets : kReplyRetrCannotOpenData);
     }
   }
-  LogSession(LOG_DOWNLOAD, FormatString(2014, connection_.number, FoldCase(transfer_.path())));
+  LogSession(LOG_DOWNLOAD,
+             FormatString(kLogSending, connection_.number, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitSend);
   ++Server().counters.downloads_in_progress;
   if (channel_.passive_mode()) OnDataConnected(WS_OK);
   hooks_.SetAux(transfer_.path());
-  hooks_.Raise(11);
+  hooks_.Raise(TOVRIK_HOOK_DOWNLOAD_STARTED);
 }
 
 void RFTPSComInterp::BeginTransfer(DataState awaiting) {
@@ -124,13 +128,13 @@ void RFTPSComInterp::ContinueStou(const std::string& path) {
 }
 
 bool RFTPSComInterp::StoreFirstHalf(std::string_view line, PendingAction action) {
-  if (channel_.state() != DataState::kDataIdle) return Reply(1050), false;
+  if (channel_.state() != DataState::kDataIdle) return Reply(kReplyStorDataBusy), false;
   std::string arg(CommandArgument(line, 4).substr(0, kPathArgumentMax));
-  if (action != PendingAction::kStou && arg.empty()) return Reply(1052), false;
+  if (action != PendingAction::kStou && arg.empty()) return Reply(kReplyStorSyntaxError), false;
   if (action == PendingAction::kStou) transfer_.set_restart_offset(0);
   ResolveLinks(arg, Paths(), {.reject_devices = true}, transfer_.mutable_path());
   if (action == PendingAction::kStou && !ChooseUniqueName(transfer_.mutable_path()))
-    return Reply(1113), false;
+    return Reply(kReplyStouNoUniqueName), false;
   int64_t size = 0;
   bool exists = IsExistingFile(transfer_.path(), &size);
   uint32_t code = TVRK_WriteFile;
@@ -147,8 +151,10 @@ bool RFTPSComInterp::StoreFirstHalf(std::string_view line, PendingAction action)
     access.SetAux(transfer_.path());
     Query(access, TVRK_ModifyFile, SecurityPreset());
   }
-  if (access.Result == 0) return Reply(1053), false;
-  int event = action == PendingAction::kStor ? 101 : action == PendingAction::kAppe ? 102 : 103;
+  if (access.Result == 0) return Reply(kReplyStorPermissionDenied), false;
+  int event = action == PendingAction::kStor   ? TOVRIK_HOOK_BEFORE_STOR
+              : action == PendingAction::kAppe ? TOVRIK_HOOK_BEFORE_APPE
+                                               : TOVRIK_HOOK_BEFORE_STOU;
   std::string path = transfer_.path();
   if (PreCommandHook(event, action, &path)) StoreSecondHalf(path, action);
   return true;
@@ -169,26 +175,27 @@ void RFTPSComInterp::StoreSecondHalf(const std::string& path, PendingAction acti
   if (!transfer_.OpenFile(action == PendingAction::kAppe ? 'a' : 'w',
                           ProcessGlobalSettings().open_files_upload_mode)) {
     stats_.quota().Undo();
-    return Reply(1054, TransferFileName());
+    return Reply(kReplyStorCannotCreate, TransferFileName());
   }
   const bool created =
       transfer_.file_created() && transfer_.restart_used() == 0 && action != PendingAction::kAppe;
   if (!channel_.passive_mode()) {
-    Reply(1055, TransferTypeName(), TransferFileName());
+    Reply(kReplyStorOpening, TransferTypeName(), TransferFileName());
     int rc = OpenActiveData();
     if (rc != WS_OK) {
       transfer_.CloseFile();
       if (created) platform::DeleteFile(transfer_.path());
-      return Reply(rc == WS_NoSocket ? 1056 : 1057);
+      return Reply(rc == WS_NoSocket ? kReplyStorNoSockets : kReplyStorCannotOpenData);
     }
   }
-  LogSession(LOG_UPLOAD, FormatString(2013, connection_.number, FoldCase(transfer_.path())));
+  LogSession(LOG_UPLOAD,
+             FormatString(kLogReceiving, connection_.number, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitReceive);
   ++Server().counters.uploads_in_progress;
   stats_.CountFileStored();
   if (channel_.passive_mode()) OnDataConnected(WS_OK);
   hooks_.SetAux(transfer_.path());
-  hooks_.Raise(9);
+  hooks_.Raise(TOVRIK_HOOK_UPLOAD_STARTED);
 }
 
 }  // namespace tovrik

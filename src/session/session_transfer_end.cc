@@ -1,11 +1,10 @@
 // The end of a transfer: log line with rate and reason, counters, ratio and
 // quota, hook events and the closing reply.
-#include <cctype>
 #include <cstdio>
 
 #include "config/global_settings.h"
-#include "config/ini_text.h"
 #include "log/log_message.h"
+#include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/files/file_info.h"
 #include "platform/files/file_ops.h"
@@ -13,6 +12,9 @@
 #include "session/recent_uploads.h"
 #include "session/rftps_com_interp.h"
 #include "session/transfer_text.h"
+#include "tovrik/hook_event.h"
+#include "util/ascii_case.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -25,10 +27,11 @@ std::string RFTPSComInterp::TransferFailureText(bool upload, int reply, int* sub
     last = upload ? st.receive_status : st.send_status;
     pending = upload ? st.receiving : st.sending;
   }
-  TransferFailure f = ChooseTransferFailure({killed_by_server_, upload && reply == 1060,
-                                             !upload && reply == 1150, upload && reply == 1135,
-                                             reply == 1057 || reply == 1033, pending, last});
-  if (!control_->IsOpen()) f = {2057, 7};
+  TransferFailure f = ChooseTransferFailure(
+      {killed_by_server_, upload && reply == kReplyStorDiskFull,
+       !upload && reply == kReplyRetrReadError, upload && reply == kReplyStorQuotaExceeded,
+       reply == kReplyStorCannotOpenData || reply == kReplyRetrCannotOpenData, pending, last});
+  if (!control_->IsOpen()) f = {kLogFailControlClosed, TOVRIK_HOOK_FAILED_CONNECTION};
   *sub_code = f.sub_code;
   return LoadString(f.text_id);
 }
@@ -55,9 +58,9 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       stats_.quota().Change(static_cast<int64_t>(info.size));
     platform::DeleteFile(transfer_.path());
   }
-  LogSession(LOG_UPLOAD,
-             FormatString(failed ? 2009 : 2010, connection_.number, FoldCase(transfer_.path())) +
-                 TransferRateText(transfer_.bytes(), elapsed - 10, reason));
+  LogSession(LOG_UPLOAD, FormatString(failed ? kLogReceiveFailed : kLogReceived, connection_.number,
+                                      FoldCase(transfer_.path())) +
+                             TransferRateText(transfer_.bytes(), elapsed - 10, reason));
   if (!discard) {
     AccountQuery q;
     q.SetAux(transfer_.path());
@@ -71,7 +74,7 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
                                platform::ProcessClock().WallTime());
   }
   FillHookTransfer(elapsed, transfer_.bytes());
-  hooks_.Raise(failed ? 13 : 10, sub_code);
+  hooks_.Raise(failed ? TOVRIK_HOOK_UPLOAD_FAILED : TOVRIK_HOOK_UPLOAD_DONE, sub_code);
   stats_.AddBytesStored(transfer_.bytes());
   Server().counters.kb_uploaded += static_cast<double>(transfer_.bytes()) / 1024.0;
   if (!discard) {
@@ -103,11 +106,11 @@ void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
     if (channel_.data()) channel_.data()->DisconnectHost(0);
   }
   if (file) {
-    LogSession(LOG_DOWNLOAD,
-               FormatString(failed ? 2011 : 2012, connection_.number, FoldCase(transfer_.path())) +
-                   TransferRateText(transfer_.bytes(), elapsed - 10, reason));
+    LogSession(LOG_DOWNLOAD, FormatString(failed ? kLogSendFailed : kLogSent, connection_.number,
+                                          FoldCase(transfer_.path())) +
+                                 TransferRateText(transfer_.bytes(), elapsed - 10, reason));
     FillHookTransfer(elapsed, transfer_.bytes());
-    hooks_.Raise(failed ? 14 : 12, sub_code);
+    hooks_.Raise(failed ? TOVRIK_HOOK_DOWNLOAD_FAILED : TOVRIK_HOOK_DOWNLOAD_DONE, sub_code);
     --Server().counters.downloads_in_progress;
     if (!failed) ++Server().counters.files_downloaded;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "paths/path_text.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
@@ -15,7 +16,7 @@ constexpr size_t kIndexWord = 5;
 constexpr size_t kIndexTextMax = 110;
 
 std::string Password(std::string_view text) {
-  return std::string(TrimBlanksAndTabs(text.substr(0, kSitePasswordMax)));
+  return std::string(TrimBlanks(text.substr(0, kSitePasswordMax)));
 }
 
 bool ParseQuoted(std::string_view argument, PasswordChange* out) {
@@ -50,7 +51,7 @@ bool ParsePasswordChange(std::string_view argument, PasswordChange* out) {
 }
 
 bool ParseExecCommand(std::string_view argument, ExecCommand* out) {
-  std::string_view rest = TrimBlanksAndTabs(argument.substr(std::min(kExecWord, argument.size())));
+  std::string_view rest = TrimBlanks(argument.substr(std::min(kExecWord, argument.size())));
   out->program.clear();
   out->args.clear();
   while (!rest.empty()) {
@@ -60,14 +61,14 @@ bool ParseExecCommand(std::string_view argument, ExecCommand* out) {
       out->program = std::move(word);
     else
       out->args.push_back(std::move(word));
-    rest = TrimBlanksAndTabs(rest.substr(end));
+    rest = TrimBlanks(rest.substr(end));
   }
   return !out->program.empty();
 }
 
 std::string IndexSearchText(std::string_view argument) {
   if (argument.size() <= kIndexWord) return {};
-  return std::string(TrimBlanksAndTabs(argument.substr(kIndexWord, kIndexTextMax)));
+  return std::string(TrimBlanks(argument.substr(kIndexWord, kIndexTextMax)));
 }
 
 }  // namespace tovrik

@@ -1,11 +1,10 @@
 #include "session/transfer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "platform/files/device_names.h"
 #include "socket/rwin_socket.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -15,7 +14,7 @@ constexpr const char* kDevices[] = {
 
 bool IsTransferDevice(const std::string& path) {
   for (const char* d : kDevices)
-    if (::strcasecmp(path.c_str(), d) == 0) return true;
+    if (EqualsIgnoringCase(path, d)) return true;
   return false;
 }
 

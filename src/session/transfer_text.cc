@@ -3,21 +3,23 @@
 #include <cstdio>
 
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "socket/ws_status.h"
+#include "tovrik/hook_event.h"
 
 namespace tovrik {
 
 TransferFailure ChooseTransferFailure(const TransferFailureFacts& f) {
-  if (f.killed_by_server) return {2069, 5};
-  if (f.write_failed) return {2045, 1};
-  if (f.read_failed) return {2054, 2};
-  if (f.quota_refused) return {2050, 3};
-  if (f.never_connected) return {2061, 7};
-  if (f.operation_pending) return {2027, 5};
+  if (f.killed_by_server) return {kLogFailKilledByServer, TOVRIK_HOOK_FAILED_ABORTED};
+  if (f.write_failed) return {kLogFailDiskFull, TOVRIK_HOOK_FAILED_DISK_FULL};
+  if (f.read_failed) return {kLogFailReadError, TOVRIK_HOOK_FAILED_READ_ERROR};
+  if (f.quota_refused) return {kLogFailQuota, TOVRIK_HOOK_FAILED_QUOTA};
+  if (f.never_connected) return {kLogFailDataNotOpened, TOVRIK_HOOK_FAILED_CONNECTION};
+  if (f.operation_pending) return {kLogFailClientAborted, TOVRIK_HOOK_FAILED_ABORTED};
   if (f.last_status == WS_Reset || f.last_status == WS_NotCon || f.last_status == WS_SoftClose)
-    return {2028, 7};
-  if (f.last_status == WS_Timeout) return {2029, 4};
-  return {2030, 6};
+    return {kLogFailClientClosedData, TOVRIK_HOOK_FAILED_CONNECTION};
+  if (f.last_status == WS_Timeout) return {kLogFailPacketTimedOut, TOVRIK_HOOK_FAILED_TIMED_OUT};
+  return {kLogFailReasonUnknown, TOVRIK_HOOK_FAILED_OTHER};
 }
 
 std::string TransferRateText(int64_t bytes, int64_t elapsed_ms, const std::string& reason) {
@@ -42,12 +44,13 @@ std::vector<std::string> RatioQuotaLines(const RFTPRatios& ratios, const RFTPQuo
   std::vector<std::string> lines;
   if (ratios.enabled()) {
     int type = static_cast<int>(ratios.type());
-    lines.push_back(LoadString(1139 + type));
-    lines.push_back(LoadString(type == 0 || type == 2 ? 1143 : 1144));
+    lines.push_back(LoadString(kReplyStatRatioFilesPerSession + type));
+    lines.push_back(
+        LoadString(type == 0 || type == 2 ? kReplyStatCreditFiles : kReplyStatCreditBytes));
   }
   if (quota.enabled()) {
-    lines.push_back(LoadString(1145));
-    lines.push_back(LoadString(1146));
+    lines.push_back(LoadString(kReplyStatQuotaMax));
+    lines.push_back(LoadString(kReplyStatQuotaUsed));
   }
   return lines;
 }

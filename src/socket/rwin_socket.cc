@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/socket_events.h"
 #include "socket/socket_layer.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -226,17 +227,17 @@ uint16_t RWinSocket::GetLocalPort() const {
 
 std::string RWinSocket::GetPeerIP() const {
   if (!open_) return "";
-  if (kind_ == kKindUdp) return platform::FormatDottedAddress(udp_sender_.address);
+  if (kind_ == kKindUdp) return FormatDottedAddress(udp_sender_.address);
   platform::Endpoint peer;
   if (platform::GetPeerEndpoint(handle_, &peer) != platform::NetError::kOk) return "";
-  return platform::FormatDottedAddress(peer.address);
+  return FormatDottedAddress(peer.address);
 }
 
 std::string RWinSocket::GetLocalIP() const {
   platform::Endpoint local;
   if (handle_ != platform::kInvalidSocket &&
       platform::GetLocalEndpoint(handle_, &local) == platform::NetError::kOk && local.address != 0)
-    return platform::FormatDottedAddress(local.address);
+    return FormatDottedAddress(local.address);
   // The address a datagram to the loopback would leave from.
   platform::SocketHandle probe;
   std::string result;
@@ -244,19 +245,19 @@ std::string RWinSocket::GetLocalIP() const {
     if (platform::Bind(probe, {0, 0}) == platform::NetError::kOk &&
         platform::Connect(probe, {0x7f000001, 23456}) == platform::NetError::kOk &&
         platform::GetLocalEndpoint(probe, &local) == platform::NetError::kOk && local.address != 0)
-      result = platform::FormatDottedAddress(local.address);
+      result = FormatDottedAddress(local.address);
     platform::CloseSocket(probe);
   }
   if (!result.empty()) return result;
   std::vector<uint32_t> all = platform::LocalAddresses();
-  return all.empty() ? "" : platform::FormatDottedAddress(all.front());
+  return all.empty() ? "" : FormatDottedAddress(all.front());
 }
 
 std::string RWinSocket::GetLocalIP(int capacity, std::vector<std::string>* addresses) const {
   addresses->clear();
   for (uint32_t a : platform::LocalAddresses()) {
     if (static_cast<int>(addresses->size()) >= capacity) break;
-    addresses->push_back(platform::FormatDottedAddress(a));
+    addresses->push_back(FormatDottedAddress(a));
   }
   return addresses->empty() ? "" : addresses->front();
 }

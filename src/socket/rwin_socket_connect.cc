@@ -5,6 +5,7 @@
 #include "platform/socket_events.h"
 #include "socket/rwin_socket.h"
 #include "socket/socket_layer.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -32,11 +33,12 @@ int RWinSocket::Listen(uint16_t port, bool reuse_address, const char* address) {
     connection_waiting_ = false;
     health_countdown_ = kHealthCheckSeconds;
     RestartCounters(-1);
-    uint32_t bind_to = 0;
-    if (address && !platform::ParseDottedAddress(address, &bind_to)) rc = WS_NoListen;
+    std::optional<uint32_t> bind_to = 0;
+    if (address) bind_to = ParseDottedAddress(address, OctetDigits::kAtMostThree);
+    if (!bind_to) rc = WS_NoListen;
     if (rc == WS_OK) rc = CreateHandle();
     if (rc == WS_OK && reuse_address) platform::SetReuseAddress(handle_, true);
-    if (rc == WS_OK) rc = MapNetError(platform::Bind(handle_, {bind_to, port}));
+    if (rc == WS_OK) rc = MapNetError(platform::Bind(handle_, {*bind_to, port}));
     if (rc == WS_OK) {
       uint32_t events = kind_ == kKindTcp ? (platform::kFdAccept | platform::kFdClose)
                                           : (platform::kFdRead | platform::kFdWrite);
@@ -113,10 +115,12 @@ int RWinSocket::CallHost(const char* host, uint16_t remote_port, uint16_t local_
     RestartCounters(-1);
     bind_port_ = local_port;
     bind_address_ = 0;
-    if (local_address) platform::ParseDottedAddress(local_address, &bind_address_);
+    if (local_address)
+      bind_address_ = ParseDottedAddress(local_address, OctetDigits::kAtMostThree).value_or(0);
     connect_after_lookup_ = false;
-    remote_ = platform::Endpoint{0, remote_port};
-    resolved_ = platform::ParseDottedAddress(host, &remote_.address);
+    const std::optional<uint32_t> remote = ParseDottedAddress(host, OctetDigits::kAtMostThree);
+    remote_ = platform::Endpoint{remote.value_or(0), remote_port};
+    resolved_ = remote.has_value();
     if (kind_ == kKindTcp) {
       connecting_ = true;
       if (resolved_) {
@@ -155,8 +159,12 @@ int RWinSocket::ConnectStep(bool after_lookup) {
   if (!connecting_) return WS_Error;
   if (after_lookup) {
     connect_after_lookup_ = false;
-    if (lookup_status_ == WS_OK)
-      resolved_ = platform::ParseDottedAddress(host_name_.get(), &remote_.address);
+    if (lookup_status_ == WS_OK) {
+      const std::optional<uint32_t> remote =
+          ParseDottedAddress(host_name_.get(), OctetDigits::kAtMostThree);
+      if (remote) remote_.address = *remote;
+      resolved_ = remote.has_value();
+    }
   }
   auto fail = [&](int status) {
     connecting_ = false;
@@ -177,9 +185,8 @@ int RWinSocket::ConnectStep(bool after_lookup) {
     return fail(WS_Error);
   RestartCounters(kConnect);
   platform::NetError e = platform::Connect(handle_, remote_);
-  Trace("Sock ID=%u connect(%s:%u) --> %s", id_,
-        platform::FormatDottedAddress(remote_.address).c_str(), remote_.port,
-        platform::NetErrorName(e));
+  Trace("Sock ID=%u connect(%s:%u) --> %s", id_, FormatDottedAddress(remote_.address).c_str(),
+        remote_.port, platform::NetErrorName(e));
   if (e == platform::NetError::kOk || e == platform::NetError::kWouldBlock) return WS_OK;
   return fail(MapNetError(e));
 }

@@ -3,6 +3,7 @@
 
 #include "socket/rwin_socket.h"
 #include "socket/socket_layer.h"
+#include "util/dotted_address.h"
 
 namespace tovrik {
 
@@ -26,8 +27,7 @@ int RWinSocket::DNSLookup(char* text, int size) {
     if (auto_restart_) elapsed_[kLookup] = 0;
     lookup_target_ = text;
     lookup_target_size_ = size;
-    uint32_t address;
-    lookup_by_address_ = platform::ParseDottedAddress(text, &address);
+    lookup_by_address_ = ParseDottedAddress(text, OctetDigits::kAtMostThree).has_value();
     if (!lookup_buffer_) lookup_buffer_ = L().TakeLookupBuffer();
     lookup_request_ =
         platform::StartLookup(L().window, kMsgSocketService, text, lookup_by_address_);

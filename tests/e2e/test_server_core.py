@@ -120,11 +120,13 @@ def test_anti_hammer_closes_the_fifth_connection_silently(tovrik_server):
 
 
 def test_port_in_use_is_reported_after_retries(tovrik_server):
-    server = tovrik_server()
+    # The test takes a port first and hands it to the server: held all along,
+    # so nothing else can take or free it in between.
     blocker = socket.socket()
-    blocker.bind(("0.0.0.0", server.port))
+    blocker.bind(("0.0.0.0", 0))
     blocker.listen(1)
     try:
+        server = tovrik_server(port=blocker.getsockname()[1])
         server.start()
         began = time.monotonic()
         server.wait_for_stdout(

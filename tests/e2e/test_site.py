@@ -7,6 +7,7 @@ root); PSWD's store answers and EXEC's rule letter E need accounts.
 
 import ftplib
 import os
+import select
 import time
 
 import pytest
@@ -65,7 +66,11 @@ def test_transfer_progress_lines_follow_the_switch(server, switch, first_line):
     ftp.voidcmd("TYPE I")
     data = ftp.transfercmd("RETR big.bin")
     data.recv(4096)
-    time.sleep(3.5)  # at least one session tick with the transfer running
+    if switch == "ON":
+        # The progress line comes with the first session tick of the transfer.
+        select.select([ftp.sock], [], [], 10)
+    else:
+        time.sleep(3.5)  # at least one session tick with the transfer running
     data.close()
     assert ftp.getline().startswith(first_line)
 

@@ -2,7 +2,6 @@
 
 import re
 import signal
-import time
 
 import pytest
 
@@ -57,30 +56,22 @@ def test_termination_signal_exits_cleanly_and_saves_the_window_state(tovrik_serv
     assert ini["STARTMAXIMIZED"] == "No"
 
 
-def test_reload_request_is_taken_and_on_is_not(tovrik_server):
+def test_reload_request_is_taken(tovrik_server):
+    # That "ON" is no request, poll after poll, is shown with a driven clock
+    # by the console's unit tests (ReloadPollTest).
     asked = tovrik_server(name="asked")
-    ignored = tovrik_server(name="ignored", sections={"GLOBAL": {"ReloadSettings": "ON"}})
     asked.start()
-    ignored.start()
-    started = time.monotonic()
     second_log = asked.dir / "second.log"
     asked.set_config_value("GLOBAL", "Logfile", str(second_log))
     asked.set_config_value("GLOBAL", "ReloadSettings", "TRUE")
-    ignored.set_config_value("GLOBAL", "Logfile", str(ignored.dir / "unused.log"))
 
     wait_until(lambda: asked.config_value("GLOBAL", "ReloadSettings") is None, timeout=20,
                interval=0.25, what="ReloadSettings=TRUE to be deleted")
-    # Give the other server's poll (started at the same time) its turn too.
-    time.sleep(max(0.0, 16.5 - (time.monotonic() - started)))
 
     assert asked.stop() == 0
-    assert ignored.stop() == 0
     # The reload re-read the log settings: the exit line went to the new file.
     assert GOING_DOWN_TEXT in asked.log_text(second_log)
     assert GOING_DOWN_TEXT not in asked.log_text()
-    assert ignored.config_value("GLOBAL", "ReloadSettings") == "ON"
-    assert GOING_DOWN_TEXT in ignored.log_text()
-    assert not (ignored.dir / "unused.log").exists()
 
 
 def test_second_instance_with_s_on_the_same_file_ends_with_255(tovrik_server):

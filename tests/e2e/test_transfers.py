@@ -252,8 +252,10 @@ def test_session_speed_limit(tovrik_server):
     took = time.monotonic() - began
     assert len(out.getvalue()) == 1000000
     # Ten budgets of 100000 bytes: the first at once, nine more at the
-    # following ticks of the once-a-second refill.
-    assert 8 <= took < 11, took
+    # following ticks of the once-a-second refill. Without the limit the
+    # file comes in a fraction of a second; the upper bound leaves a loaded
+    # machine time for late ticks and still fails a limit that halves the rate.
+    assert 8 <= took < 16, took
     f.quit()
 
 

@@ -6,6 +6,10 @@ output and error in files there. It starts `TOVRIK_BIN -h <abs config>`,
 waits for log lines and ports, and stops the process with SIGTERM (an orderly
 exit without asking).
 
+Servers listen on a port the system chooses (PortNr=0): nothing is probed or
+reserved beforehand, so parallel tests cannot race for a number. The port is
+read from the server's on-line line on its standard output.
+
 Shared by every end-to-end test; see conftest.py for the fixtures.
 """
 
@@ -23,18 +27,15 @@ REPO_ROOT = Path(__file__).resolve().parents[2]
 LOG_LINE = re.compile(r"^\[(\d+)\] (\w{3} \d{2}\w{3}\d{2} \d{2}:\d{2}:\d{2}) - (.*)$")
 STARTED_TEXT = "Starting FTP Server...  (Version 2.5n (32-bit))"
 GOING_DOWN_TEXT = "FTP server going down..."
+# The line that names the listening port: on all addresses, or on one IP home.
+# It goes to the screen (standard output) only, never to the log file.
+ONLINE_PORT = re.compile(r"FTP Server (?:on-line: IP-number\(s\) .*, port number|"
+                         r"listening on port number) (\d+)")
 
 
 def tovrik_binary():
     """The binary under test: $TOVRIK_BIN, else build/tovrik of the tree."""
     return os.environ.get("TOVRIK_BIN") or str(REPO_ROOT / "build" / "tovrik")
-
-
-def free_port():
-    """A TCP port on 127.0.0.1 that nothing listens on right now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -90,20 +91,23 @@ def parse_ini(text):
 class TovrikServer:
     """One tovrik process on its own directory.
 
-    `sections` are merged over the defaults (GLOBAL: Version, a free PortNr,
-    Logfile in the directory); pass write_config=False to start without a
+    `sections` are merged over the defaults (GLOBAL: Version, PortNr, Logfile
+    in the directory); pass write_config=False to start without a
     configuration file. `args` are the switches before the config path.
+    `port` is the PortNr written: 0 lets the system choose (see `port`); a
+    test that needs a given number holds it itself (a bound socket) first.
     """
 
     def __init__(self, directory, sections=None, args=("-h",), config_name="TOVRIK.INI",
-                 write_config=True, env=None):
+                 write_config=True, env=None, port=0):
         self.dir = Path(directory)
         self.dir.mkdir(parents=True, exist_ok=True)
         self.config_path = self.dir / config_name
         self.ftp_root = self.dir / "ftproot"
         self.ftp_root.mkdir(exist_ok=True)
         self.log_path = self.dir / "tovrik.log"
-        self.port = free_port()
+        self.config_port = port
+        self._port = port or None
         self.args = list(args)
         self.env = dict(os.environ, **(env or {}))
         self.process = None
@@ -114,7 +118,7 @@ class TovrikServer:
 
     # --- configuration ---
     def default_sections(self):
-        return {"GLOBAL": {"Version": "2.5.13.0", "PortNr": self.port,
+        return {"GLOBAL": {"Version": "2.5.13.0", "PortNr": self.config_port,
                            "Logfile": str(self.log_path)}}
 
     def write_config(self, sections):
@@ -158,8 +162,18 @@ class TovrikServer:
         args = self.args if extra_args is None else list(extra_args)
         return [tovrik_binary(), *args, str(self.config_path)]
 
+    @property
+    def port(self):
+        """The listening port: PortNr, or for PortNr=0 the number the running
+        server's on-line line names (waits for that line)."""
+        if self._port is None:
+            line = self.wait_for_stdout(ONLINE_PORT, timeout=20)
+            self._port = int(ONLINE_PORT.search(line).group(1))
+        return self._port
+
     def start(self, wait=True, timeout=10.0):
         """Starts the process; with `wait`, until the start-up order has run."""
+        self._port = self.config_port or None  # a new process chooses anew
         with open(self._stdout_path, "wb") as out, open(self._stderr_path, "wb") as err:
             self.process = subprocess.Popen(self.command(), cwd=self.dir, stdout=out, stderr=err,
                                             env=self.env)

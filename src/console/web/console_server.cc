@@ -1,11 +1,13 @@
 #include "console/web/console_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
-#include "console/web/socket_sweep.h"
+#include "console/web/connection_stream.h"
 #include "console/web/worker_pool.h"
 
 namespace tovrik {
@@ -52,7 +54,52 @@ const char* ErrorText(int status) {
 
 }  // namespace
 
-class ConsoleServer::Http : public httplib::Server {};
+// httplib's server with the console's own handling of a connection: one
+// request per connection (answered with "Connection: close", so no idle
+// connection holds a thread), a deadline for reading the request, and a
+// list of the connections being served, so that Stop can end them all.
+class ConsoleServer::Http : public httplib::Server {
+ public:
+  Http(std::chrono::milliseconds io_timeout, std::chrono::milliseconds request_deadline)
+      : io_timeout_(io_timeout), request_deadline_(request_deadline) {}
+
+  // Shuts every connection down; later ones are closed at once.
+  void EndConnections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    // Each descriptor here is still open: its thread takes it out of the
+    // list before closing it, so no other socket can have its number yet.
+    for (int fd : live_) ::shutdown(fd, SHUT_RDWR);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    bool served = false;
+    bool ending;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending = ending_;
+      if (!ending) live_.insert(sock);
+    }
+    if (!ending) {
+      ConnectionStream stream(sock, io_timeout_,
+                              ConnectionStream::Clock::now() + request_deadline_);
+      bool connection_closed = false;
+      served = process_request(stream, true, connection_closed, nullptr);
+      std::lock_guard<std::mutex> lock(mutex_);
+      live_.erase(sock);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+  }
+
+  const std::chrono::milliseconds io_timeout_;
+  const std::chrono::milliseconds request_deadline_;
+  std::mutex mutex_;
+  std::set<int> live_;
+  bool ending_ = false;
+};
 
 ConsoleServer::ConsoleServer(platform::EventLoop& loop, platform::WindowHandle hub,
                              EventStreams& streams, ConsoleAuth& auth, ConsoleServerOptions options)
@@ -61,7 +108,7 @@ ConsoleServer::ConsoleServer(platform::EventLoop& loop, platform::WindowHandle h
       streams_(streams),
       auth_(auth),
       options_(std::move(options)),
-      http_(std::make_unique<Http>()),
+      http_(std::make_unique<Http>(options_.io_timeout, options_.request_deadline)),
       pool_(std::make_shared<WorkerPool>(options_.threads, options_.max_pending)) {}
 
 ConsoleServer::~ConsoleServer() {
@@ -72,10 +119,12 @@ bool ConsoleServer::Start(std::string* error) {
   std::shared_ptr<WorkerPool> pool = pool_;
   http_->new_task_queue = [pool] { return new PoolQueue(pool); };
   http_->set_payload_max_length(kMaxBody);
-  http_->set_read_timeout(options_.read_timeout.count());
-  http_->set_write_timeout(options_.write_timeout.count());
-  http_->set_keep_alive_timeout(options_.keep_alive.count());
-  http_->set_keep_alive_max_count(100);
+  // Address reuse only: httplib's default also sets SO_REUSEPORT, which
+  // would let a second process listen on the console's port beside it.
+  http_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
                               {"Referrer-Policy", "no-referrer"},
@@ -113,11 +162,17 @@ void ConsoleServer::Stop() {
   // give them a moment to write it.
   streams_.EndAll(FormatSseEvent("exit", R"({"ending":true})"));
   streams_.WaitUntilAllReleased(std::chrono::milliseconds(500));
+  // Answers the hub gave just before it closed (an exit's "exiting", say)
+  // are still being written; let them go out before the connections end.
+  {
+    std::unique_lock<std::mutex> lock(stop_mutex_);
+    stop_changed_.wait_for(lock, std::chrono::seconds(1), [this] { return in_flight_ == 0; });
+  }
   http_->stop();
   pool_->StopWaiting();
-  // Connections idling between requests (or trickling one in) would hold
-  // their threads until a time-out; end them now.
-  ShutdownConnectionsOnPort(port_);
+  // A client still sending its request would hold its thread until its
+  // deadline; end every connection now.
+  http_->EndConnections();
   if (listener_.joinable()) listener_.join();
 }
 
@@ -143,9 +198,31 @@ void ConsoleServer::PauseAfterFailure(std::chrono::milliseconds pause) {
   stop_changed_.wait_for(lock, pause, [this] { return stopping_; });
 }
 
+namespace {
+// Whether this worker thread counted the request it serves (a request httplib
+// refuses before routing is never counted).
+thread_local bool counted_request = false;
+}  // namespace
+
+void ConsoleServer::RequestStarted() {
+  if (counted_request) return;  // the thread's last request was never written
+  std::lock_guard<std::mutex> lock(stop_mutex_);
+  ++in_flight_;
+  counted_request = true;
+}
+
+void ConsoleServer::RequestWritten() {
+  if (!counted_request) return;
+  counted_request = false;
+  std::lock_guard<std::mutex> lock(stop_mutex_);
+  --in_flight_;
+  stop_changed_.notify_all();
+}
+
 void ConsoleServer::InstallRoutes() {
   using httplib::Server;
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
+    RequestStarted();
     // A name that is not the console's own (another site rebound to this
     // address, say) gets nothing.
     if (origins_->IsOwnHost(req.get_header_value("Host")))
@@ -154,6 +231,8 @@ void ConsoleServer::InstallRoutes() {
     res.set_content(R"({"error":"unknown host"})", "application/json");
     return Server::HandlerResponse::Handled;
   });
+  // httplib calls its logger once the answer is written.
+  http_->set_logger([this](const Request&, const Response&) { RequestWritten(); });
   http_->set_error_handler(Server::HandlerWithResponse([](const Request&, Response& res) {
     if (!res.body.empty()) return Server::HandlerResponse::Unhandled;
     res.set_content(std::string(R"({"error":")") + ErrorText(res.status) + "\"}",

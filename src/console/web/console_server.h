@@ -11,11 +11,12 @@
 // each behind its own mutex.
 //
 // Limits: a fixed pool of worker threads (one per open connection) with a
-// bounded queue of waiting connections (WorkerPool), request bodies of at
-// most kMaxBody bytes (413), at most EventStreams::kMaxStreams live event
-// streams (429), at most kMaxLoginAttempts logins checked at once (429),
-// and read, write and keep-alive time-outs so that an idle or slow client
-// gives its thread back.
+// bounded queue of waiting connections (WorkerPool), one request per
+// connection (no idle keep-alive connection holds a thread), a deadline for
+// reading a request and a time-out for each read and write (a slow client
+// gives its thread back), request bodies of at most kMaxBody bytes (413),
+// at most EventStreams::kMaxStreams live event streams (429) and at most
+// kMaxLoginAttempts logins checked at once (429).
 //
 // Ownership: created, started and stopped on the main thread by the web
 // console; it does not own the loop, the hub, the streams or the sessions.
@@ -51,12 +52,13 @@ class WorkerPool;
 struct ConsoleServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 2180;  // 0: a port the system chooses
-  // Sixteen threads can be held by event streams; the rest serve requests.
-  size_t threads = EventStreams::kMaxStreams + 8;
+  // Sixteen threads can be held by event streams; as many again serve
+  // requests (one per open connection).
+  size_t threads = 2 * EventStreams::kMaxStreams;
   size_t max_pending = 64;
-  std::chrono::seconds read_timeout{5};
-  std::chrono::seconds write_timeout{5};
-  std::chrono::seconds keep_alive{5};
+  // Each read or write of a connection; and the whole request's reading.
+  std::chrono::milliseconds io_timeout{5000};
+  std::chrono::milliseconds request_deadline{10000};
   std::chrono::milliseconds ping_interval{15000};
   // Holds a failed login's answer back for the given time; the default
   // waits on the server's own clock and gives way when the server stops.
@@ -114,6 +116,11 @@ class ConsoleServer {
   bool FinishLogin(const Request& req, Response& res, bool good);
   void PauseAfterFailure(std::chrono::milliseconds pause);
 
+  // Requests between routing and their answer written, so that Stop lets
+  // the last answers out.
+  void RequestStarted();
+  void RequestWritten();
+
   // The hub's answer, or 503 when it is gone.
   ConsoleAnswer Ask(ConsoleRequest request);
   int64_t NowMs() const;
@@ -133,6 +140,7 @@ class ConsoleServer {
   std::mutex stop_mutex_;
   std::condition_variable stop_changed_;
   bool stopping_ = false;
+  int in_flight_ = 0;
   bool started_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "util/trim.h"
+
 namespace tovrik {
 
 namespace {
@@ -18,11 +20,7 @@ std::string_view TrimLeft(std::string_view text) {
 }
 
 std::string_view Trim(std::string_view text) {
-  text = TrimLeft(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimAny(text, " \t\r");
 }
 
 std::string DocName(std::string_view path) {
@@ -104,7 +102,7 @@ std::vector<std::string> TableCells(std::string_view row) {
   std::string cell;
   for (size_t i = 0; i < row.size(); ++i) {
     if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
-      cell += "\\|";
+      cell += '|';  // also inside code spans, as tables write it
       ++i;
     } else if (row[i] == '|') {
       cells.push_back(std::string(Trim(cell)));

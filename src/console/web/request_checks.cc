@@ -1,36 +1,19 @@
 #include "console/web/request_checks.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "util/dotted_address.h"
+#include "util/trim.h"
 
 namespace tovrik {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 bool IsDottedLoopback(std::string_view address) {
-  int parts = 0;
-  int first = -1;
-  while (!address.empty()) {
-    size_t dot = address.find('.');
-    std::string_view part = address.substr(0, dot);
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value > 255) {
-      return false;
-    }
-    if (first < 0) first = static_cast<int>(value);
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    address.remove_prefix(dot + 1);
-    if (address.empty()) return false;
-  }
-  return parts == 4 && first == 127;
+  std::optional<uint32_t> value = ParseDottedAddress(address, OctetDigits::kAtMostThree);
+  return value && (*value >> 24) == 127;
 }
 
 std::string HostName(std::string_view address) {
@@ -43,10 +26,10 @@ std::string HostName(std::string_view address) {
 std::optional<std::string_view> CookieValue(std::string_view header, std::string_view name) {
   while (!header.empty()) {
     size_t end = header.find(';');
-    std::string_view pair = Trim(header.substr(0, end));
+    std::string_view pair = TrimBlanks(header.substr(0, end));
     size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && Trim(pair.substr(0, eq)) == name) {
-      return Trim(pair.substr(eq + 1));
+    if (eq != std::string_view::npos && TrimBlanks(pair.substr(0, eq)) == name) {
+      return TrimBlanks(pair.substr(eq + 1));
     }
     if (end == std::string_view::npos) break;
     header.remove_prefix(end + 1);

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/files/windows_path.h"
+#include "util/ascii_case.h"
+#include "util/number_scan.h"
 
 namespace tovrik::platform {
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::string_view kPlainDevices[] = {"CLOCK$",   "STDOUT", "STDERR", "STDIN",
                                               "TRUENAME", "CON",    "AUX",    "PRN"};
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Length of the device name `component` starts with, 0 for none.
 size_t DeviceNameLength(std::string_view component) {
@@ -40,26 +37,18 @@ bool EndsDeviceName(std::string_view rest) {
   return rest[0] == ':' && (rest.size() == 1 || rest[1] == '.');
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace
 
 bool IsDeviceName(std::string_view component, std::string* device) {
   size_t n = DeviceNameLength(component);
   if (n == 0 || !EndsDeviceName(component.substr(n))) return false;
-  if (device) *device = Upper(component.substr(0, n));
+  if (device) *device = UpperCase(component.substr(0, n));
   return true;
 }
 
 std::string DeviceHostPath(std::string_view device, const std::string& device_dir) {
   if (!device.empty() && device.back() == ':') device.remove_suffix(1);
-  const std::string name = Upper(device);
+  const std::string name = UpperCase(device);
   const std::string dir =
       device_dir.empty() || device_dir.back() != '/' ? device_dir + "/" : device_dir;
   if (name == "AUX") return dir + "ttyS0";

@@ -11,6 +11,7 @@
 
 #include "platform/files/path_resolver.h"
 #include "platform/files/stat_info.h"
+#include "util/ascii_case.h"
 
 namespace tovrik::platform {
 
@@ -28,20 +29,6 @@ bool SplitSearchPath(const std::string& search_path, std::string* dir, std::stri
   return true;
 }
 
-unsigned char LowerAscii(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-
-// ASCII folding only, so the order does not depend on the process locale.
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return LowerAscii(a[i]) < LowerAscii(b[i]);
-  }
-  return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 FileStatus ReadNames(int dir_fd, const DirectorySearch::MaskMatcher& admits,
                      const std::string& mask, std::vector<std::string>* out) {
   int copy = ::dup(dir_fd);
@@ -57,6 +44,7 @@ FileStatus ReadNames(int dir_fd, const DirectorySearch::MaskMatcher& admits,
     if (name == "." || name == "..") continue;
     if (!admits || admits(name, mask)) names.push_back(std::move(name));
   }
+  // ASCII folding only, so the order does not depend on the process locale.
   std::sort(names.begin(), names.end(), LessIgnoringCase);
   out->insert(out->end(), std::make_move_iterator(names.begin()),
               std::make_move_iterator(names.end()));

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/ascii_case.h"
+
 namespace tovrik::platform {
 
 namespace {
@@ -31,15 +33,11 @@ bool SplitHostPath(std::string_view path, std::vector<std::string>* parts) {
   return true;
 }
 
-std::string JoinHostPath(const std::vector<std::string>& parts) {
+std::string HostPathFromParts(const std::vector<std::string>& parts) {
   if (parts.empty()) return "/";
   std::string path;
   for (const std::string& p : parts) path += "/" + p;
   return path;
-}
-
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -48,12 +46,12 @@ FileStatus SetDriveMap(const std::map<char, std::string>& drives) {
   std::map<char, std::string> next{{'C', "/"}};
   std::vector<std::string> parts;
   for (const auto& [letter, dir] : drives) {
-    char drive = UpperLetter(letter);
+    char drive = AsciiToUpper(letter);
     if (drive < 'A' || drive > 'Z' || dir.find('\0') != std::string::npos) {
       return FileStatus::kInvalidArgument;
     }
     if (!SplitHostPath(dir, &parts)) return FileStatus::kInvalidArgument;
-    next[drive] = JoinHostPath(parts);
+    next[drive] = HostPathFromParts(parts);
   }
   std::lock_guard lock(g_drive_mutex);
   g_drives = std::move(next);
@@ -67,7 +65,7 @@ std::map<char, std::string> GetDriveMap() {
 
 std::string DriveRoot(char drive) {
   std::lock_guard lock(g_drive_mutex);
-  auto it = g_drives.find(UpperLetter(drive));
+  auto it = g_drives.find(AsciiToUpper(drive));
   return it == g_drives.end() ? std::string() : it->second;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/path_resolver.h"
 #include "platform/files/share_table.h"
+#include "util/path_join.h"
 
 namespace tovrik::platform {
 
@@ -33,10 +34,6 @@ class ScopedFd {
   int fd_;
 };
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 std::string ParentOf(const std::string& host) {
   size_t slash = host.rfind('/');
   return slash == 0 ? std::string("/") : host.substr(0, slash);
@@ -60,7 +57,7 @@ FileStatus PlanTarget(const ResolvedPath& source, const std::string& to, std::st
     return FileStatus::kOk;
   }
   if (dest.host != source.host) return FileStatus::kExists;
-  *target = JoinHost(ParentOf(dest.host), name);
+  *target = JoinHostPath(ParentOf(dest.host), name);
   return FileStatus::kOk;
 }
 

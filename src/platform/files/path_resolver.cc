@@ -8,16 +8,14 @@
 #include <memory>
 
 #include "platform/files/drive_map.h"
+#include "util/ascii_case.h"
+#include "util/path_join.h"
 
 namespace tovrik::platform {
 
 namespace {
 
 std::atomic<uint64_t> g_directory_scans{0};
-
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 // The entry of `dir` equal to `name` ignoring case that stat can reach, other
 // than `name` itself (already tried). Several: the smallest in byte order.
@@ -46,13 +44,13 @@ FileStatus WalkComponents(const std::string& root, WindowsPath path, ResolvedPat
   const size_t n = path.components.size();
   for (size_t i = 0; i < n; ++i) {
     std::string& component = path.components[i];
-    std::string candidate = JoinHost(dir, component);
+    std::string candidate = JoinHostPath(dir, component);
     bool found = ::stat(candidate.c_str(), &sb) == 0;
     if (!found && errno != ENOENT) return FileStatusFromErrno(errno);
     std::string actual;
     if (!found && FindIgnoringCase(dir, component, &actual)) {
       component = actual;
-      candidate = JoinHost(dir, component);
+      candidate = JoinHostPath(dir, component);
       found = ::stat(candidate.c_str(), &sb) == 0;
     }
     const bool last = i + 1 == n;

@@ -8,10 +8,6 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void AppendComponent(std::string_view part, std::vector<std::string>* components) {
   if (part.empty() || part == ".") return;
   if (part == "..") {
@@ -26,7 +22,7 @@ void AppendComponent(std::string_view part, std::vector<std::string>* components
 FileStatus ParseWindowsPath(std::string_view text, WindowsPath* out) {
   if (text.find('\0') != std::string_view::npos) return FileStatus::kInvalidName;
   if (text.size() < 2 || text[1] != ':') return FileStatus::kInvalidName;
-  char drive = UpperAscii(text[0]);
+  char drive = AsciiToUpper(text[0]);
   if (drive < 'A' || drive > 'Z') return FileStatus::kInvalidName;
   if (text.size() > 2 && !IsSeparator(text[2])) return FileStatus::kInvalidName;
   WindowsPath path;
@@ -57,14 +53,6 @@ bool IsCreatableName(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) return false;
     if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
-  }
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/file_status.h"
+#include "util/ascii_case.h"
 
 namespace tovrik::platform {
 
@@ -32,8 +33,5 @@ std::string FormatWindowsPath(const WindowsPath& path);
 // or "..", and free of control characters and of <>:"/\|?* , which Windows
 // reserves for drives, devices, separators and search masks.
 bool IsCreatableName(std::string_view name);
-
-// ASCII letter case folding, the comparison the server uses for names.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace tovrik::platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "paths/resolve_links.h"
 #include "platform/files/config_path.h"
 #include "session/messages/expand_variables.h"
@@ -12,8 +13,6 @@
 namespace tovrik {
 
 namespace {
-
-constexpr int kGoodbyeReply = 1100;
 
 std::string CodePrefix(int code, char separator) {
   char prefix[16];
@@ -46,7 +45,7 @@ std::vector<std::string> GreetingReplyLines(const VariableSource& source) {
 std::vector<std::string> SignoffReplyLines(const VariableSource& source) {
   const std::vector<std::string> lines =
       GetMessageLines(MessageFileKind::kSignOff, source.HostIp());
-  if (lines.empty()) return {LoadString(kGoodbyeReply)};
+  if (lines.empty()) return {LoadString(kReplyGoodbye)};
   return FramedReplyLines(221, lines, source);
 }
 

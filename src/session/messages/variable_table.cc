@@ -1,11 +1,10 @@
 #include "session/messages/variable_table.h"
 
-#include <cctype>
-
 #include "paths/path_text.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
 #include "session/messages/variable_values.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
@@ -45,7 +44,7 @@ std::string ClientName(const Ctx& c) {
 std::string DriveLetter(const Ctx& c) {
   const std::string_view dir = c.source.CurrentDirectory();
   if (dir.empty()) return {};
-  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0]))));
+  return std::string(1, AsciiToUpper(dir[0]));
 }
 
 std::string ServerAverage(const Ctx& c) {

@@ -5,6 +5,7 @@
 
 #include "accounts/account_query.h"
 #include "config/ini_values.h"
+#include "platform/time_zone.h"
 #include "server/server_state.h"
 #include "socket/rwin_socket.h"
 
@@ -27,18 +28,22 @@ std::string PrintfText(const char* format, ...) {
 }
 
 std::string ClockTimeText(time_t clock) {
-  std::tm local;
-  if (clock <= 0 || ::localtime_r(&clock, &local) == nullptr) return "??:??";
-  return PrintfText("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  platform::CivilTime local;
+  if (clock <= 0 || !platform::ToLocalCivil(clock, &local)) return "??:??";
+  return PrintfText("%02d:%02d:%02d", local.hour, local.minute, local.second);
 }
 
+// "Sunday 05 March, 2023": the names are English whatever the host's locale.
 std::string ClockDateText(time_t clock) {
-  std::tm local;
-  char text[128];
-  if (clock <= 0 || ::localtime_r(&clock, &local) == nullptr ||
-      std::strftime(text, sizeof text, "%A %d %B, %Y", &local) == 0)
-    return "??? ??????? ??:??:??";
-  return text;
+  static constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+  static constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+  platform::CivilTime local;
+  if (clock <= 0 || !platform::ToLocalCivil(clock, &local)) return "??? ??????? ??:??:??";
+  return PrintfText("%s %02d %s, %d", kDays[platform::DayOfWeek(local)], local.day,
+                    kMonths[local.month - 1], local.year);
 }
 
 std::string RatioCreditText(RatioType type, double credit) {

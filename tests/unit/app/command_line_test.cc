@@ -59,5 +59,25 @@ TEST(CommandLineTest, ParsesSwitchesAndTheConfigurationFile) {
   }
 }
 
+TEST(CommandLineTest, ConsolePasswordIsTheOnlyLongOption) {
+  struct LongCase {
+    std::vector<const char*> args;
+    bool set_password;
+    const char* file;
+  } cases[] = {
+      {{"--console-password", "a.ini"}, true, "a.ini"},
+      {{"a.ini", "--console-password"}, true, "a.ini"},
+      {{"--console-passwords", "a.ini"}, false, "a.ini"},
+      {{"-console-password"}, false, ""},
+  };
+  for (const LongCase& c : cases) {
+    std::vector<const char*> argv = {"tovrik"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLine got = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(c.set_password, got.set_console_password) << c.args[0];
+    EXPECT_EQ(c.file, got.config_file) << c.args[0];
+  }
+}
+
 }  // namespace
 }  // namespace tovrik

@@ -315,5 +315,54 @@ TEST_F(TovrikAppTest, HiddenWindowSavesOnlyStartIconic) {
   EXPECT_EQ("Yes", file.ReadString("GLOBAL", "StartIconic"));
 }
 
+TEST_F(TovrikAppTest, ExitLeavesAFileThatAlreadySaysTheSameAlone) {
+  const std::string keys =
+      "Window=50,50,500,300\nStartIconic=no\nStartMaximized=0\nShowToolBar=ON\n"
+      "ShowBmpMenus=yes\n";
+  WriteConfig(keys);
+  const std::string before = ReadText(config);
+  Create();
+  app->Startup(search);
+  app->Exit();
+  EXPECT_EQ(before, ReadText(config));
+}
+
+TEST_F(TovrikAppTest, ExitWritesOnlyTheKeyThatChanged) {
+  WriteConfig(
+      "Window=50,50,500,300\nStartIconic=no\nStartMaximized=0\nShowToolBar=ON\n"
+      "ShowBmpMenus=yes\n");
+  Create();
+  app->Startup(search);
+  app->window().Deliver(ConsoleMessage::kToolBar, kToolBarShow, 0);
+  app->Exit();
+  IniFile file(config);
+  EXPECT_EQ("No", file.ReadString("GLOBAL", "ShowToolBar"));
+  EXPECT_EQ("no", file.ReadString("GLOBAL", "StartIconic"));
+  EXPECT_EQ("yes", file.ReadString("GLOBAL", "ShowBmpMenus"));
+}
+
+TEST_F(TovrikAppTest, TheConsoleStartsLastAndNotWhenHidden) {
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    WriteConfig("");
+    CommandLine line;
+    line.start_hidden = hidden;
+    Create(line);
+    AppHooks hooks = RecordingHooks();
+    hooks.startup.start_console = [this] { Record("console"); };
+    hooks.shutdown.stop_console = [this] { Record("stop console"); };
+    app->SetHooks(hooks);
+    calls.clear();
+    app->Startup(search);
+    EXPECT_EQ(!hidden, !calls.empty() && calls.back() == "console");
+    calls.clear();
+    app->Exit();
+    // The console goes first, before the server it shows.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ("stop console", calls.front());
+    app.reset();
+  }
+}
+
 }  // namespace
 }  // namespace tovrik

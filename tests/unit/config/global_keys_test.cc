@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/config_test_util.h"
-#include "config/ini_text.h"
+#include "util/ascii_case.h"
 
 namespace tovrik {
 namespace {
@@ -187,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const GlobalSettings& s) { EXPECT_EQ(s.packet_time_out, 5); }},
             ParseCase{"PacketTimeOutZeroKeepsDefault", "PacketTimeOut=0\n",
                       [](const GlobalSettings& s) { EXPECT_EQ(s.packet_time_out, 300); }},
+            ParseCase{"PassphraseKey", "PassphraseKey=two words\n",
+                      [](const GlobalSettings& s) { EXPECT_EQ(s.passphrase_key, "two words"); }},
+            ParseCase{"PassphraseKeyEmptyIsAKeyToo", "PassphraseKey=\n",
+                      [](const GlobalSettings& s) { EXPECT_EQ(s.passphrase_key, ""); }},
             ParseCase{"Version", "Version=2.4.2.5\n",
                       [](const GlobalSettings& s) { EXPECT_EQ(s.version_number(), 2040205); }},
             ParseCase{"KeyNamesIgnoreCase", "portnr=2121\nSECURITY=off\n",
@@ -329,6 +333,30 @@ TEST(GlobalKeysTest, WrittenSettingsReadBackUnchanged) {
   GlobalSettings expected = s;
   expected.version = "2.5.13.0";
   EXPECT_EQ(LoadGlobalSettings(file), expected);
+}
+
+// An absurdly large anti-hammer number is taken as the largest there is,
+// never as the default nor as a small number.
+TEST(GlobalKeysTest, AntiHammerNumbersReadLikeTheFileExpects) {
+  struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"45", 45},
+      {" 45", 45},
+      {"12abc", 12},
+      {"1", 1},
+      {"0", 30},
+      {"-3", 30},
+      {"abc", 30},
+      {"", 30},
+      {"99999999999", 2147483647},
+      {"18446744073709551617", 2147483647},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LoadGlobal(std::string("AntiHammerWindow=") + c.text + "\n").anti_hammer_window,
+              c.value)
+        << c.text;
 }
 
 TEST(GlobalKeysTest, ReadGlobalKeyResetsFieldWhenKeyIsGone) {

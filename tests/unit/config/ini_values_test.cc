@@ -90,39 +90,6 @@ TEST(IniValuesTest, ReadBoolUsesDefaultOnlyForMissingKey) {
   EXPECT_TRUE(ReadBool(file, "GLOBAL", "LogPUTs", true, BoolRule::kTrueWordsOnly));
 }
 
-TEST(IniValuesTest, IntegersReadLikeScanfDecimal) {
-  const struct {
-    const char* text;
-    std::optional<int32_t> expected;
-  } cases[] = {
-      {"42", 42},
-      {"  -7", -7},
-      {"+3", 3},
-      {"12abc", 12},
-      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"99999999999999999999", std::nullopt},
-      {"abc", std::nullopt},
-      {"-", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseInt(c.text), c.expected);
-  }
-}
-
-// "%u" would read "-1" as 4294967295; a port of -1 must not become 65535.
-TEST(IniValuesTest, UnsignedRefusesSignAndOverflow) {
-  EXPECT_EQ(ParseUnsigned("21"), 21u);
-  EXPECT_EQ(ParseUnsigned(" 4294967295"), 4294967295u);
-  EXPECT_EQ(ParseUnsigned("4294967296"), std::nullopt);
-  EXPECT_EQ(ParseUnsigned("-1"), std::nullopt);
-  EXPECT_EQ(ParseUnsigned("x1"), std::nullopt);
-}
-
 TEST(IniValuesTest, ReadIntFallsBackToDefault) {
   TempDir dir;
   std::string path = dir.File("int.ini");

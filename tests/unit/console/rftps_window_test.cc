@@ -254,5 +254,33 @@ TEST_F(ReloadPollTest, PollRunsEveryFifteenSeconds) {
   EXPECT_EQ(1, count);
 }
 
+// What the running server shows over whole poll periods: "ON" is never taken
+// (no reload, the key stays as written), and a request written later is
+// taken by the next poll.
+TEST_F(ReloadPollTest, TimedPollsLeaveOnAloneAndTakeALaterRequest) {
+  platform::ManualClock clock;
+  platform::EventLoop timed(clock);
+  RFTPSWindow polled(timed);
+  int count = 0;
+  polled.SetHandler(ConsoleMessage::kReloadSettings, [&](WParam, LParam) {
+    ++count;
+    return LResult{0};
+  });
+  testing::WriteText(config, "[GLOBAL]\nReloadSettings=ON\n");
+  polled.StartReloadPoll(config);
+  for (int poll = 0; poll < 3; ++poll) {
+    clock.AdvanceMs(RFTPSWindow::kReloadPollMs);
+    timed.RunUntilIdle();
+  }
+  EXPECT_EQ(0, count);
+  EXPECT_EQ("ON", IniFile(config).ReadString("GLOBAL", "ReloadSettings"));
+
+  testing::WriteText(config, "[GLOBAL]\nReloadSettings=TRUE\n");
+  clock.AdvanceMs(RFTPSWindow::kReloadPollMs);
+  timed.RunUntilIdle();
+  EXPECT_EQ(1, count);
+  EXPECT_EQ("(deleted)", IniFile(config).ReadString("GLOBAL", "ReloadSettings", "(deleted)"));
+}
+
 }  // namespace
 }  // namespace tovrik

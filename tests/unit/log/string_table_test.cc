@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "log/text_format.h"
+#include "log/text_ids.h"
 
 namespace tovrik {
 namespace {
@@ -100,33 +101,38 @@ TEST_F(StringTableTest, KnownEnglishTextsAreExact) {
     const char* text;
   };
   const Case kCases[] = {
-      {1002, "500 '%s': command not understood."},
-      {1035, "226 Transfer complete."},
-      {1068, "550 Permission denied"},
-      {1092, "257 \"%s\" is current directory."},
-      {1102, "   USER    PORT    RETR    ALLO    DELE    SITE    XMKD    CDUP"},
-      {1137, "    Stored %fup files, %bup Kbytes"},
-      {1152, "200-index "},
-      {1154, "200  (end of 'index %s')"},
-      {1156, "502 Syntax error - use SITE PSWD \"<oldpassword>\" \"<newpassword>\"."},
-      {1170, "210 UTC%+ld"},
-      {1172, "331 Response to otp-md%d %u %s required for skey."},
-      {2003, "(%06u) Connected to %s (Local address %s)"},
-      {2024, " for user %s (%02d:%02d:%02d connected)"},
-      {2039, "Using %s - max. %u sockets"},
-      {2042, "(%06u) Too many times wrong password for user \"%s\" - disconnecting"},
-      {2069, ", client killed by server"},
-      {3000, "421 Too many users - please try again later."},
-      {3001, "421 Connection timed out - closing."},
-      {3003, "421 Server is going down - please try again later."},
-      {3004, "421 Server is temporarily unavailable - please try again later."},
-      {4006, "Invalid Path$Please specify a full path name\n\rOnly the drive letter is optional!"},
-      {4010, "There is still %d user logged in\n\rAre you sure you want to stop Tovrik?"},
+      {kReplyCommandNotUnderstood, "500 '%s': command not understood."},
+      {kReplyRetrComplete, "226 Transfer complete."},
+      {kReplyRnfrPermissionDenied, "550 Permission denied"},
+      {kReplyPwdCurrent, "257 \"%s\" is current directory."},
+      {kReplyHelpRow1, "   USER    PORT    RETR    ALLO    DELE    SITE    XMKD    CDUP"},
+      {kReplyStatStored, "    Stored %fup files, %bup Kbytes"},
+      {kReplySiteIndexHeader, "200-index "},
+      {kReplySiteIndexEnd, "200  (end of 'index %s')"},
+      {kReplySitePswdSyntax,
+       "502 Syntax error - use SITE PSWD \"<oldpassword>\" \"<newpassword>\"."},
+      {kReplySiteZoneOffset, "210 UTC%+ld"},
+      {kReplyOtpChallenge, "331 Response to otp-md%d %u %s required for skey."},
+      {kLogConnected, "(%06u) Connected to %s (Local address %s)"},
+      {kLogClosingForUser, " for user %s (%02d:%02d:%02d connected)"},
+      {kLogSocketLayer, "Using %s - max. %u sockets"},
+      {kLogTooManyWrongPasswords,
+       "(%06u) Too many times wrong password for user \"%s\" - disconnecting"},
+      {kLogFailKilledByServer, ", client killed by server"},
+      {kCloseTooManyUsers, "421 Too many users - please try again later."},
+      {kCloseTimedOut, "421 Connection timed out - closing."},
+      {kCloseServerGoingDown, "421 Server is going down - please try again later."},
+      {kCloseServerUnavailable, "421 Server is temporarily unavailable - please try again later."},
+      {kBoxInvalidPath,
+       "Invalid Path$Please specify a full path name\n\rOnly the drive letter is optional!"},
+      {kBoxExitOneUserLoggedIn,
+       "There is still %d user logged in\n\rAre you sure you want to stop Tovrik?"},
   };
   for (const Case& c : kCases) {
     EXPECT_STREQ(LoadString(c.id, Language::kEnglish), c.text) << "id " << c.id;
   }
-  EXPECT_EQ(SplitMessageBox(LoadString(4006, Language::kEnglish)).caption, "Invalid Path");
+  EXPECT_EQ(SplitMessageBox(LoadString(kBoxInvalidPath, Language::kEnglish)).caption,
+            "Invalid Path");
 }
 
 TEST_F(StringTableTest, EveryIdHasTextInEveryLanguage) {
@@ -229,7 +235,7 @@ TEST_F(StringTableTest, MessageBoxesKeepTheirLayoutInEveryLanguage) {
   }
   // Only the two exit-dialog texts are dialog bodies without a caption.
   for (int id = kMessageBoxFirstId; id <= kMessageBoxLastId; ++id) {
-    const bool exit_dialog = id == 4009 || id == 4010;
+    const bool exit_dialog = id == kBoxExitUsersLoggedIn || id == kBoxExitOneUserLoggedIn;
     EXPECT_EQ(SplitMessageBox(LoadString(id, Language::kEnglish)).caption.empty(), exit_dialog)
         << "id " << id;
   }
@@ -250,36 +256,39 @@ TEST_F(StringTableTest, LoadStringFollowsTheCurrentLanguage) {
   for (Language language : kLanguages) {
     SetLanguage(language);
     EXPECT_EQ(CurrentLanguage(), language);
-    EXPECT_STREQ(LoadString(2039), LoadString(2039, language));
-    EXPECT_STREQ(LoadString(4006), LoadString(4006, language));
+    EXPECT_STREQ(LoadString(kLogSocketLayer), LoadString(kLogSocketLayer, language));
+    EXPECT_STREQ(LoadString(kBoxInvalidPath), LoadString(kBoxInvalidPath, language));
   }
 }
 
 TEST_F(StringTableTest, FormatStringFillsTheCurrentLanguage) {
   SetLanguage(Language::kEnglish);
-  EXPECT_EQ(FormatString(2003, 7u, "10.0.0.2", "10.0.0.1"),
+  EXPECT_EQ(FormatString(kLogConnected, 7u, "10.0.0.2", "10.0.0.1"),
             "(000007) Connected to 10.0.0.2 (Local address 10.0.0.1)");
-  EXPECT_EQ(FormatString(2024, "BOB", 1, 2, 3), " for user BOB (01:02:03 connected)");
-  EXPECT_EQ(FormatString(1018, 127, 0, 0, 1, 4, 1), "227 Entering Passive Mode (127,0,0,1,4,1)");
-  EXPECT_EQ(FormatString(1064, uint32_t{4000000000u}, 'C'),
+  EXPECT_EQ(FormatString(kLogClosingForUser, "BOB", 1, 2, 3), " for user BOB (01:02:03 connected)");
+  EXPECT_EQ(FormatString(kReplyPasvEntering, 127, 0, 0, 1, 4, 1),
+            "227 Entering Passive Mode (127,0,0,1,4,1)");
+  EXPECT_EQ(FormatString(kReplyAlloNotEnoughSpace, uint32_t{4000000000u}, 'C'),
             "501 Not enough space, only 4000000000 bytes available on drive C:");
-  EXPECT_EQ(FormatString(1170, -60), "210 UTC-60");
-  EXPECT_EQ(FormatString(1170, 60), "210 UTC+60");
+  EXPECT_EQ(FormatString(kReplySiteZoneOffset, -60), "210 UTC-60");
+  EXPECT_EQ(FormatString(kReplySiteZoneOffset, 60), "210 UTC+60");
 
   SetLanguage(Language::kTraditionalChinese);
-  EXPECT_EQ(FormatString(2039, "Linux sockets", 1024u), "使用 Linux sockets - 最多 1024 個通訊端");
+  EXPECT_EQ(FormatString(kLogSocketLayer, "Linux sockets", 1024u),
+            "使用 Linux sockets - 最多 1024 個通訊端");
   SetLanguage(Language::kSimplifiedChinese);
-  EXPECT_EQ(FormatString(2039, "Linux sockets", 1024u), "使用 Linux sockets - 最多 1024 个套接字");
+  EXPECT_EQ(FormatString(kLogSocketLayer, "Linux sockets", 1024u),
+            "使用 Linux sockets - 最多 1024 个套接字");
   // FTP replies stay English whatever the operator reads.
-  EXPECT_EQ(FormatString(1012, "/pub"), "250 Directory changed to /pub");
+  EXPECT_EQ(FormatString(kReplyCwdChanged, "/pub"), "250 Directory changed to /pub");
 }
 
 TEST_F(StringTableTest, FormatStringLeavesUnfittingTextsUnfilled) {
   // Status lines carry variables that are expanded later, not printf input.
-  EXPECT_EQ(FormatString(1136), "211-Status for user %Name from %IP:");
-  EXPECT_EQ(FormatString(1136, "BOB"), "211-Status for user %Name from %IP:");
-  EXPECT_EQ(FormatString(2039, 5, 6u), "Using %s - max. %u sockets");
-  EXPECT_EQ(FormatString(2039, "x"), "Using %s - max. %u sockets");
+  EXPECT_EQ(FormatString(kReplyStatHeader), "211-Status for user %Name from %IP:");
+  EXPECT_EQ(FormatString(kReplyStatHeader, "BOB"), "211-Status for user %Name from %IP:");
+  EXPECT_EQ(FormatString(kLogSocketLayer, 5, 6u), "Using %s - max. %u sockets");
+  EXPECT_EQ(FormatString(kLogSocketLayer, "x"), "Using %s - max. %u sockets");
   EXPECT_EQ(FormatString(99999, 1), "");
 }
 

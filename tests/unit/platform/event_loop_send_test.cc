@@ -10,43 +10,39 @@ namespace {
 
 class Echo final : public MessageHandler {
  public:
-  LResult OnMessage(uint32_t, WParam wparam, LParam) override { return static_cast<LResult>(wparam); }
+  LResult OnMessage(uint32_t, WParam wparam, LParam) override {
+    return static_cast<LResult>(wparam);
+  }
 };
 
-TEST(EventLoopSendTest, AnotherThreadGetsTheAnswerFromTheLoopThread) {
+// A thread waiting for a window that is closed is answered 0 without the
+// loop running again, and a later sender does not wait at all: the owner of
+// a window other threads send to can close it and join those threads.
+TEST(EventLoopCloseWindowTest, ClosingAWindowReleasesItsSendersAtOnce) {
   EventLoop loop;
   Echo echo;
+  Echo other;
   WindowHandle window = loop.AddWindow(&echo);
-  std::atomic<LResult> answer{0};
-  std::thread sender([&] { answer = loop.SendMessage(window, kWmUser, 42, 0); });
-  while (answer == 0) loop.RunOnce(10);
-  sender.join();
-  EXPECT_EQ(42, answer);
-}
-
-// A thread waiting for a window that goes away is answered 0 without the
-// loop running again, and a later sender does not wait at all: a closing
-// component never leaves another thread blocked on it.
-TEST(EventLoopSendTest, RemovingAWindowReleasesItsWaitingSenders) {
-  EventLoop loop;
-  Echo echo;
-  WindowHandle window = loop.AddWindow(&echo);
-  std::atomic<bool> answered{false};
+  WindowHandle kept = loop.AddWindow(&other);
   std::atomic<LResult> answer{-1};
-  std::thread sender([&] {
-    answer = loop.SendMessage(window, kWmUser, 42, 0);
-    answered = true;
-  });
-  while (loop.QueuedMessages() == 0) std::this_thread::yield();
-  loop.RemoveWindow(window);
+  std::atomic<LResult> kept_answer{-1};
+  std::thread sender([&] { answer = loop.SendMessage(window, kWmUser, 42, 0); });
+  std::thread kept_sender([&] { kept_answer = loop.SendMessage(kept, kWmUser, 9, 0); });
+  while (loop.QueuedMessages() < 2) std::this_thread::yield();
+  loop.CloseWindow(window);
   sender.join();
-  EXPECT_TRUE(answered);
   EXPECT_EQ(0, answer);
-  EXPECT_EQ(0u, loop.QueuedMessages());
+  EXPECT_FALSE(loop.IsWindow(window));
+  EXPECT_EQ(1u, loop.QueuedMessages());  // the other window's message stays
 
   std::thread late([&] { answer = loop.SendMessage(window, kWmUser, 7, 0); });
   late.join();
   EXPECT_EQ(0, answer);
+  EXPECT_EQ(1u, loop.QueuedMessages());
+
+  while (kept_answer == -1) loop.RunOnce(10);
+  kept_sender.join();
+  EXPECT_EQ(9, kept_answer);
 }
 
 }  // namespace

@@ -89,5 +89,52 @@ TEST(TimeZoneTest, DatesThatDoNotExistAreRefused) {
   EXPECT_TRUE(FromLocalCivil({2020, 2, 29, 0, 0, 0}, &t));
 }
 
+TEST(TimeZoneTest, RollingCarriesFieldsOverAsTheCalendarDoes) {
+  ScopedZone zone("XXX-1");
+  struct Case {
+    CivilTime given;
+    CivilTime rolled;
+  };
+  const Case cases[] = {
+      {{2024, 3, 0, 0, 0, 0}, {2024, 2, 29, 0, 0, 0}},         // day 0: the month before's last
+      {{2023, 3, -1, 0, 0, 0}, {2023, 2, 27, 0, 0, 0}},        // a Sunday before the 1st
+      {{2023, 13, 1, 0, 0, 0}, {2024, 1, 1, 0, 0, 0}},         // month 13
+      {{2023, 12, 32, 0, 0, 0}, {2024, 1, 1, 0, 0, 0}},        // the day after the last
+      {{2023, 1, 31, 24, 0, 0}, {2023, 2, 1, 0, 0, 0}},        // 24:00
+      {{2020, 2, 29, 12, 30, 15}, {2020, 2, 29, 12, 30, 15}},  // a real date stays
+  };
+  for (const Case& c : cases) {
+    CivilTime rolled = c.given;
+    time_t t = 0;
+    ASSERT_TRUE(RollLocalCivil(&rolled, &t));
+    EXPECT_TRUE(rolled == c.rolled) << rolled.year << "-" << rolled.month << "-" << rolled.day;
+    // The zone is one hour east of UTC.
+    EXPECT_EQ(t, CivilToUtcSeconds(c.rolled) - 3600);
+  }
+}
+
+TEST(TimeZoneTest, DayOfWeekCountsFromSunday) {
+  struct Case {
+    CivilTime date;
+    int weekday;
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 4}, {{1969, 12, 28}, 0}, {{1899, 12, 31}, 0},
+      {{1980, 1, 1}, 2}, {{2000, 2, 29}, 2},  {{2024, 3, 2}, 6},
+      {{2024, 3, 3}, 0}, {{2100, 3, 1}, 1},   {{1600, 1, 1}, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayOfWeek(c.date), c.weekday)
+        << c.date.year << "-" << c.date.month << "-" << c.date.day;
+  }
+  // The C library agrees on every day of a span that crosses leap days.
+  ScopedZone zone("UTC0");
+  for (time_t t = 0; t < 4 * 366 * 86400; t += 86400) {
+    struct tm utc;
+    ASSERT_NE(::gmtime_r(&t, &utc), nullptr);
+    EXPECT_EQ(DayOfWeek(UtcSecondsToCivil(t)), utc.tm_wday) << t;
+  }
+}
+
 }  // namespace
 }  // namespace tovrik::platform

@@ -151,24 +151,5 @@ TEST(AntiHammerSettingsTest, KeysAreWrittenAsTheFileExpects) {
   EXPECT_EQ(AntiHammerKeyValues({}).at(0).value, "FALSE");
 }
 
-TEST(AntiHammerSettingsTest, NumbersReadLikeTheFileExpects) {
-  struct {
-    const char* text;
-    int value;
-  } cases[] = {
-      {"45", 45},
-      {" 45", 45},
-      {"12abc", 12},
-      {"1", 1},
-      {"0", 30},
-      {"-3", 30},
-      {"abc", 30},
-      {"", 30},
-      {"99999999999", 2147483647},
-      {"18446744073709551617", 2147483647},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ReadAntiHammerNumber(c.text, 30), c.value) << c.text;
-}
-
 }  // namespace
 }  // namespace tovrik

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "server/dotted_address.h"
-
 namespace tovrik {
 namespace {
 
@@ -83,12 +81,6 @@ TEST(IpHomeTest, WrittenFormsReadBack) {
     ASSERT_TRUE(back) << c.value;
     EXPECT_EQ(*back, c.home) << c.value;
   }
-}
-
-TEST(DottedAddressTest, ValueKeepsTheFirstNumberInTheTopByte) {
-  EXPECT_EQ(ParseDottedAddress("1.2.3.4"), 0x01020304u);
-  EXPECT_EQ(FormatDottedAddress(0x01020304u), "1.2.3.4");
-  EXPECT_EQ(FormatDottedAddress(0xFFFFFFFFu), "255.255.255.255");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "log/string_table.h"
+#include "log/text_ids.h"
 #include "session/recent_uploads.h"
 #include "socket/ws_status.h"
+#include "tovrik/hook_event.h"
 
 namespace tovrik {
 namespace {
@@ -36,23 +38,41 @@ TEST(TransferFailure, FirstMatchingConditionWins) {
     int text_id;
     int sub_code;
   } cases[] = {
-      {{true, true, false, false, false, false, WS_OK}, 2069, 5},
-      {{false, true, false, true, false, false, WS_OK}, 2045, 1},
-      {{false, false, true, false, false, false, WS_OK}, 2054, 2},
-      {{false, false, false, true, false, false, WS_OK}, 2050, 3},
-      {{false, false, false, false, true, true, WS_OK}, 2061, 7},
-      {{false, false, false, false, false, true, WS_Reset}, 2027, 5},
-      {{false, false, false, false, false, false, WS_SoftClose}, 2028, 7},
-      {{false, false, false, false, false, false, WS_NotCon}, 2028, 7},
-      {{false, false, false, false, false, false, WS_Timeout}, 2029, 4},
-      {{false, false, false, false, false, false, WS_Error}, 2030, 6},
+      {{true, true, false, false, false, false, WS_OK},
+       kLogFailKilledByServer,
+       TOVRIK_HOOK_FAILED_ABORTED},
+      {{false, true, false, true, false, false, WS_OK},
+       kLogFailDiskFull,
+       TOVRIK_HOOK_FAILED_DISK_FULL},
+      {{false, false, true, false, false, false, WS_OK},
+       kLogFailReadError,
+       TOVRIK_HOOK_FAILED_READ_ERROR},
+      {{false, false, false, true, false, false, WS_OK}, kLogFailQuota, TOVRIK_HOOK_FAILED_QUOTA},
+      {{false, false, false, false, true, true, WS_OK},
+       kLogFailDataNotOpened,
+       TOVRIK_HOOK_FAILED_CONNECTION},
+      {{false, false, false, false, false, true, WS_Reset},
+       kLogFailClientAborted,
+       TOVRIK_HOOK_FAILED_ABORTED},
+      {{false, false, false, false, false, false, WS_SoftClose},
+       kLogFailClientClosedData,
+       TOVRIK_HOOK_FAILED_CONNECTION},
+      {{false, false, false, false, false, false, WS_NotCon},
+       kLogFailClientClosedData,
+       TOVRIK_HOOK_FAILED_CONNECTION},
+      {{false, false, false, false, false, false, WS_Timeout},
+       kLogFailPacketTimedOut,
+       TOVRIK_HOOK_FAILED_TIMED_OUT},
+      {{false, false, false, false, false, false, WS_Error},
+       kLogFailReasonUnknown,
+       TOVRIK_HOOK_FAILED_OTHER},
   };
   for (const Case& c : cases) {
     TransferFailure f = ChooseTransferFailure(c.facts);
     EXPECT_EQ(c.text_id, f.text_id);
     EXPECT_EQ(c.sub_code, f.sub_code);
   }
-  EXPECT_STREQ(", packet timed out", LoadString(2029));
+  EXPECT_STREQ(", packet timed out", LoadString(kLogFailPacketTimedOut));
 }
 
 TEST(ClientNetworkText, CutsByAddressClass) {

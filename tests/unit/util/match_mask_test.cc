@@ -1,4 +1,4 @@
-#include "listing/match_mask.h"
+#include "util/match_mask.h"
 
 #include <gtest/gtest.h>
 

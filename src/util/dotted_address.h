@@ -13,7 +13,13 @@
 
 namespace tovrik {
 
-std::optional<uint32_t> ParseDottedAddress(std::string_view text);
+// How many digits one number may be written with. The addresses of the
+// configuration file take any run of leading zeros ("0010.0.0.1"); the
+// socket layer takes at most three digits, as an address is written.
+enum class OctetDigits { kAny, kAtMostThree };
+
+std::optional<uint32_t> ParseDottedAddress(std::string_view text,
+                                           OctetDigits digits = OctetDigits::kAny);
 
 // "%u.%u.%u.%u".
 std::string FormatDottedAddress(uint32_t address);

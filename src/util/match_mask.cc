@@ -1,17 +1,15 @@
-#include "listing/match_mask.h"
+#include "util/match_mask.h"
 
 #include <cstddef>
+
+#include "util/ascii_case.h"
 
 namespace tovrik {
 
 namespace {
 
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameChar(char a, char b) {
-  return FoldCase(a) == FoldCase(b);
+  return AsciiToLower(a) == AsciiToLower(b);
 }
 
 // A name that starts with "." (a hidden file) is never matched by a "?" in

@@ -1,30 +1,25 @@
-#include "server/dotted_address.h"
+#include "util/dotted_address.h"
 
 #include <cstddef>
+
+#include "util/number_scan.h"
 
 namespace tovrik {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads one number of at most 255 at text[i], leaving i after its digits.
-std::optional<uint32_t> ReadOctet(std::string_view text, size_t& i) {
-  const size_t start = i;
-  uint32_t value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
-    if (value > 255) return std::nullopt;
-  }
-  if (i == start) return std::nullopt;
-  return value;
+std::optional<uint32_t> ReadOctet(std::string_view text, size_t& i, OctetDigits digits) {
+  const std::optional<DigitRun> run = ScanDigits(text.substr(i));
+  if (!run || run->value > 255) return std::nullopt;
+  if (digits == OctetDigits::kAtMostThree && run->length > 3) return std::nullopt;
+  i += run->length;
+  return static_cast<uint32_t>(run->value);
 }
 
 }  // namespace
 
-std::optional<uint32_t> ParseDottedAddress(std::string_view text) {
+std::optional<uint32_t> ParseDottedAddress(std::string_view text, OctetDigits digits) {
   uint32_t address = 0;
   size_t i = 0;
   for (int part = 0; part < 4; ++part) {
@@ -32,7 +27,7 @@ std::optional<uint32_t> ParseDottedAddress(std::string_view text) {
       if (i == text.size() || text[i] != '.') return std::nullopt;
       ++i;
     }
-    const std::optional<uint32_t> octet = ReadOctet(text, i);
+    const std::optional<uint32_t> octet = ReadOctet(text, i, digits);
     if (!octet) return std::nullopt;
     address = (address << 8) | *octet;
   }
