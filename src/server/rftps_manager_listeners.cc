@@ -103,7 +103,10 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
                      });
     ReportListeners();
   }
-  platform::EventLoop::Main()->PostTask([f = finished.release()] { delete f; });
+  // The builder is still on the stack of its own callback: it goes in a
+  // later turn, and with the task should the loop end before that turn.
+  std::shared_ptr<ListenerBuilder> later(std::move(finished));
+  platform::EventLoop::Main()->PostTask([later] {});
 }
 
 void RFTPSManager::ReportListenFailure(const std::string& address, int status) {
