@@ -142,7 +142,15 @@ bool ConsoleServer::Start(std::string* error) {
   origins_.emplace(options_.address, port_);
   InstallRoutes();
   started_ = true;
-  listener_ = std::thread([this] { http_->listen_after_bind(); });
+  listener_ = std::thread([this] {
+    http_->listen_after_bind();
+    listener_done_ = true;
+  });
+  // httplib's stop() does nothing before its accept loop runs, so a Stop
+  // right after Start would leave the loop running: wait until it does.
+  while (!http_->is_running() && !listener_done_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 

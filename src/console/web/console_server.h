@@ -133,6 +133,7 @@ class ConsoleServer {
   std::unique_ptr<Http> http_;
   std::shared_ptr<WorkerPool> pool_;
   std::thread listener_;
+  std::atomic<bool> listener_done_{false};
   uint16_t port_ = 0;
   std::optional<ConsoleOrigins> origins_;
 
