@@ -78,7 +78,6 @@ class RFTPSWindow final : public platform::MessageHandler {
   RFTPSLogger* logger() const { return logger_; }
   // Whether the server object exists (the On-line menu item).
   void SetServerPresent(bool present) { server_present_ = present; }
-  bool server_present() const { return server_present_; }
 
   // --- Reload poll ---
   // Every 15 seconds reads ReloadSettings from `config_path`; a request posts

@@ -57,7 +57,6 @@ class WebConsole {
   std::string token() const;
   // The URL printed at start: with "?token=..." when there is no password.
   std::string ReadyUrl() const;
-  ConsoleHub* hub() { return hub_.get(); }
 
  private:
   RFTPSWindow& window_;

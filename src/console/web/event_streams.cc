@@ -100,11 +100,6 @@ size_t EventStreams::started_count() const {
   return count;
 }
 
-size_t EventStreams::open_count() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return streams_.size();
-}
-
 void EventStreams::EndAll(const std::string& last_event) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (ended_) return;

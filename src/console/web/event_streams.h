@@ -67,7 +67,6 @@ class EventStreams {
   // The CSRF token of `id`, if it is open.
   std::optional<std::string> CsrfOf(StreamId id) const;
   size_t started_count() const;
-  size_t open_count() const;
 
   // Sends `last_event` to every stream and ends each once it is written;
   // Open refuses from now on.
