@@ -171,7 +171,23 @@ describe("commands", () => {
     await waitMenuItem(page, "&View", 602, { checked: String(imagesOn) });
   });
 
-  test("Copy puts the selected log text on the clipboard; Clear empties the log", async () => {
+  test("the keyboard drives the menus: Alt+letter opens, arrows move, the underlined letter chooses", async () => {
+    await page.keyboard.press("Alt+V");
+    await page.waitForSelector('.menubar-button[data-name="&View"][aria-expanded="true"]');
+    await page.keyboard.press("t");
+    await page.waitForSelector("#toolbar", { state: "hidden" });
+
+    await page.keyboard.press("F10");
+    await page.waitForSelector('.menubar-button[data-name="&File"][aria-expanded="true"]');
+    await page.keyboard.press("ArrowRight");
+    await page.waitForSelector('.menubar-panel[data-fresh="true"]');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.id), "600");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#toolbar", { state: "visible" });
+    assert.equal(await page.isVisible(".menubar-panel"), false);
+  });
+
+  test("Copy (Ctrl+Ins) puts the selected log text on the clipboard; Clear (Ctrl+Del) empties the log", async () => {
     await page.evaluate(() => {
       const text = document.querySelector("#log").firstChild;
       const start = text.data.indexOf("FTP Server on-line...");
@@ -185,7 +201,7 @@ describe("commands", () => {
     await page.keyboard.press("Control+Insert");
     await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "FTP Server on-line...");
 
-    await page.click('#toolbar [data-id="201"]');
+    await page.keyboard.press("Control+Delete");
     await waitText(page, "#log", "");
     const state = await page.evaluate(async () => (await fetch("/api/state")).json());
     assert.equal(state.log, "");
@@ -195,9 +211,12 @@ describe("commands", () => {
     await alice.end();
   });
 
-  test("Screen Logging off keeps new lines out of the log window", async () => {
-    await page.keyboard.press("Alt+S");
+  test("Screen Logging (tool bar, Alt+S) off keeps new lines out of the log window", async () => {
+    const button = '#toolbar [data-id="202"]';
+    assert.equal(await page.getAttribute(button, "aria-pressed"), "true");
+    await page.click(button);
     await waitMenuItem(page, "&Edit", 202, { checked: "false" });
+    await page.waitForSelector(`${button}[aria-pressed="false"]`);
     const alice = await FtpPeer.login(server.ftpPort);
     await alice.quit();
     await alice.end();

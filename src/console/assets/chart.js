@@ -87,7 +87,8 @@ export class ThroughputChart {
     const newest = points[points.length - 1].t;
     const span = Math.min(WINDOW_MS, Math.max(MIN_SPAN_MS, newest - points[0].t));
     const x = (t) => WIDTH - ((newest - t) / span) * WIDTH;
-    const top = niceCeiling(Math.max(...points.map((p) => p.bps)) / 1024) * 1024;
+    // At least 1 KBps, so that a trickle does not fill the chart.
+    const top = niceCeiling(Math.max(1, Math.max(...points.map((p) => p.bps)) / 1024)) * 1024;
     const y = (bps) => HEIGHT - (bps / top) * (HEIGHT - PAD_TOP);
     const maxSessions = Math.max(1, ...points.map((p) => p.sessions));
     const ys = (n) => HEIGHT - (n / maxSessions) * (HEIGHT - PAD_TOP) * 0.9;

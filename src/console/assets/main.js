@@ -58,7 +58,6 @@ function applyStatus(status) {
   }
   if (typeof tray.tooltip === "string") $("#tray-tooltip").textContent = tray.tooltip;
   document.body.classList.toggle("window-hidden", tray.menu === "TrayShowMenu");
-  document.body.classList.toggle("offline", status.listening === false);
   $("#chip-offline").hidden = status.listening !== false;
   $("#chip-exit").hidden = status.exit_pending !== true;
   $("#sessions-count").textContent = String(status.sessions ?? 0);
@@ -96,7 +95,6 @@ function trayItems() {
 function renderToolbar() {
   const bar = $("#toolbar");
   bar.hidden = model.view.toolbar === false;
-  document.body.classList.toggle("no-toolbar", bar.hidden);
   bar.replaceChildren(
     ...model.toolbar.map((id) => {
       if (id === 0) {
@@ -193,7 +191,6 @@ async function sendExitAnswer(ok, wait) {
 function showEnded() {
   model.ended = true;
   stream.stop();
-  document.body.classList.add("ended");
   $("#conn-lost").hidden = true;
   $("#ended").hidden = false;
 }
