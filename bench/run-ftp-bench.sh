@@ -37,7 +37,7 @@
 #                     tovrik = default settings, tovrik-nodelay = plus SocketNoNagle=YES
 #   TOVRIK_BIN []     binary to measure; empty = build $REPO in $BUILD_DIR
 #   BUILD_DIR [$REPO/build-bench]
-#   HARNESS [/work/shared/bench]  directory with ftpbench.py and run-peers.sh
+#   HARNESS [$REPO/../shared/bench]  directory with ftpbench.py and run-peers.sh
 #   HARNESS_ARGS [""] extra arguments for every "ftpbench.py run"
 #   MAX_SMALL_S [30]  time limit of the small-file test (the rate is files done / time taken)
 #   QUIET_WAIT_S [20] before each run, wait up to this long for a second in which the
@@ -52,7 +52,7 @@
 set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-HARNESS="${HARNESS:-/work/shared/bench}"
+HARNESS="${HARNESS:-$REPO/../shared/bench}"
 ROUNDS="${ROUNDS:-3}"
 PEERS="${PEERS:-vsftpd pure-ftpd proftpd}"
 TESTS="${TESTS:-download,download_curl,upload,upload_tmpfs,small,sess_seq,sess_par,list,idle}"

@@ -33,6 +33,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "console/console_request.h"
 #include "console/web/console_auth.h"
 #include "console/web/event_streams.h"
@@ -111,6 +113,10 @@ class ConsoleServer {
   // request has one, an Origin of the console's own. Answers 401 or 403
   // into `res` when a check fails.
   std::optional<ConsoleSession> WriteSession(const Request& req, Response& res);
+  // WriteSession, then the body as a JSON object; nothing (and the error
+  // answered) when either fails.
+  std::optional<nlohmann::json> WriteSessionBody(const Request& req, Response& res,
+                                                 ConsoleSession* session);
   bool LoginSlot();
   void LoginDone();
   bool FinishLogin(const Request& req, Response& res, bool good);

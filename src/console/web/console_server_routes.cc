@@ -96,6 +96,19 @@ std::optional<ConsoleSession> ConsoleServer::SessionOf(const Request& req) {
   return auth_.FindSession(*id, NowMs());
 }
 
+std::optional<json> ConsoleServer::WriteSessionBody(const Request& req, Response& res,
+                                                    ConsoleSession* session) {
+  std::optional<ConsoleSession> writer = WriteSession(req, res);
+  if (!writer) return std::nullopt;
+  std::optional<json> body = JsonObject(req.body);
+  if (!body) {
+    SendError(res, 400, "malformed JSON");
+    return std::nullopt;
+  }
+  *session = std::move(*writer);
+  return body;
+}
+
 std::optional<ConsoleSession> ConsoleServer::WriteSession(const Request& req, Response& res) {
   std::optional<ConsoleSession> session = SessionOf(req);
   if (!session) {
@@ -297,13 +310,9 @@ void ConsoleServer::GetEvents(const Request& req, Response& res) {
 }
 
 void ConsoleServer::PostCommand(const Request& req, Response& res) {
-  std::optional<ConsoleSession> session = WriteSession(req, res);
-  if (!session) return;
-  std::optional<json> body = JsonObject(req.body);
-  if (!body) {
-    SendError(res, 400, "malformed JSON");
-    return;
-  }
+  ConsoleSession session;
+  std::optional<json> body = WriteSessionBody(req, res, &session);
+  if (!body) return;
   auto field = body->find("id");
   std::optional<int> id = field == body->end() ? std::nullopt : IntOf(*field);
   if (!id || !IsKnownCommand(*id)) {
@@ -313,18 +322,14 @@ void ConsoleServer::PostCommand(const Request& req, Response& res) {
   ConsoleRequest ask;
   ask.kind = ConsoleRequest::Kind::kCommand;
   ask.command = *id;
-  ask.csrf = session->csrf;
+  ask.csrf = session.csrf;
   SendAnswer(res, Ask(std::move(ask)));
 }
 
 void ConsoleServer::PostExit(const Request& req, Response& res) {
-  std::optional<ConsoleSession> session = WriteSession(req, res);
-  if (!session) return;
-  std::optional<json> body = JsonObject(req.body);
-  if (!body) {
-    SendError(res, 400, "malformed JSON");
-    return;
-  }
+  ConsoleSession session;
+  std::optional<json> body = WriteSessionBody(req, res, &session);
+  if (!body) return;
   auto ok = body->find("ok");
   auto wait = body->find("wait");
   if (ok == body->end() || !ok->is_boolean() || (wait != body->end() && !wait->is_boolean())) {
@@ -335,7 +340,7 @@ void ConsoleServer::PostExit(const Request& req, Response& res) {
   ask.kind = ConsoleRequest::Kind::kExitAnswer;
   ask.ok = ok->get<bool>();
   ask.wait = wait != body->end() && wait->get<bool>();
-  ask.csrf = session->csrf;
+  ask.csrf = session.csrf;
   SendAnswer(res, Ask(std::move(ask)));
 }
 
