@@ -31,6 +31,20 @@ std::string NamedDirectory(std::string_view listed_path) {
   return std::string(listed_path);
 }
 
+// The index key of a directory: folded, without a closing "\" except at a
+// drive root, so "C:\Pub\" and "c:\pub" meet.
+std::string DirectoryKey(std::string_view directory) {
+  while (directory.size() > 3 && directory.back() == '\\') directory.remove_suffix(1);
+  return FoldCase(directory);
+}
+
+// The directory above `key`, "" above a drive root or a path without "\".
+std::string ParentKey(const std::string& key) {
+  size_t sep = key.rfind('\\');
+  if (sep == std::string::npos || sep + 1 == key.size()) return {};
+  return key.substr(0, sep == 2 ? sep + 1 : sep);
+}
+
 }  // namespace
 
 DirCacheHandle::DirCacheHandle(DirCache* cache) : cache_(cache ? cache : &ProcessDirCache()) {
@@ -72,6 +86,7 @@ void DirCache::TearDown() {
     std::lock_guard<std::mutex> lock(mu_);
     for (Entry& e : entries_) EmptyLocked(&e);
     entries_.clear();
+    by_directory_.clear();
     created_ = false;
   }
   // Outside the lock: the watcher thread may be waiting for it.
@@ -88,6 +103,7 @@ void DirCache::Configure(int32_t entries, int32_t max_age_seconds) {
 void DirCache::Flush() {
   std::lock_guard<std::mutex> lock(mu_);
   for (Entry& e : entries_) EmptyLocked(&e);
+  by_directory_.clear();
 }
 
 void DirCache::Destroy() {
@@ -150,11 +166,69 @@ void DirCache::StartFillLocked(DirCacheHandle* handle, int index, std::string_vi
   e.last_use = now;
   e.lines = std::make_shared<CachedLines>();
   e.generation = ++next_generation_;
+  IndexEntryLocked(index);
   handle->Reset();
   handle->filling_ = true;
   handle->index_ = index;
   handle->generation_ = e.generation;
   handle->lines_ = e.lines;
+}
+
+void DirCache::IndexEntryLocked(int index) {
+  // Stale pairs pile up under directories that never change; rebuilding
+  // from the live entries now and then keeps the index near their number.
+  if (by_directory_.size() > 4 * entries_.size()) {
+    by_directory_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].expiry > 1 && static_cast<int>(i) != index)
+        IndexEntryLocked(static_cast<int>(i));
+  }
+  const Entry& e = entries_[static_cast<size_t>(index)];
+  AddToIndexLocked(DirectoryKey(WatchedDirectory(e.listed_path)), index);
+  std::string named = NamedDirectory(e.listed_path);
+  if (!named.empty()) AddToIndexLocked(DirectoryKey(named), index);
+}
+
+void DirCache::AddToIndexLocked(const std::string& key, int index) {
+  std::vector<std::pair<int, uint64_t>>& pairs = by_directory_[key];
+  // A directory listed again and again without a change would otherwise
+  // collect a pair per fill.
+  std::erase_if(pairs, [this](const std::pair<int, uint64_t>& p) {
+    return entries_[static_cast<size_t>(p.first)].generation != p.second;
+  });
+  pairs.emplace_back(index, entries_[static_cast<size_t>(index)].generation);
+}
+
+void DirCache::InvalidateDirectoryLocked(const std::string& directory, bool recursive_only) {
+  auto found = by_directory_.find(directory);
+  if (found == by_directory_.end()) return;
+  std::vector<std::pair<int, uint64_t>>& pairs = found->second;
+  for (size_t i = 0; i < pairs.size();) {
+    Entry& e = entries_[static_cast<size_t>(pairs[i].first)];
+    const bool live = e.generation == pairs[i].second && e.expiry > 1;
+    if (live && recursive_only && !NormalizedOptionsRecursive(e.options)) {
+      ++i;
+      continue;
+    }
+    // Marked as the watcher marks; the next lookup empties it and ends
+    // its watch.
+    if (live) e.expiry = e.last_use = 1;
+    pairs[i] = pairs.back();
+    pairs.pop_back();
+  }
+  if (pairs.empty()) by_directory_.erase(found);
+}
+
+void DirCache::Invalidate(std::string_view changed_path) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (by_directory_.empty()) return;
+  std::string key = DirectoryKey(changed_path);
+  InvalidateDirectoryLocked(key, false);  // listings of the path itself
+  std::string parent = ParentKey(key);
+  if (parent.empty()) return;
+  InvalidateDirectoryLocked(parent, false);
+  for (parent = ParentKey(parent); !parent.empty(); parent = ParentKey(parent))
+    InvalidateDirectoryLocked(parent, true);
 }
 
 void DirCache::Append(DirCacheHandle* handle, std::string_view text) {
@@ -288,6 +362,10 @@ void DirCacheFlush() {
 
 void DirCacheDestroy() {
   ProcessDirCache().Destroy();
+}
+
+void DirCacheInvalidate(std::string_view changed_path) {
+  ProcessDirCache().Invalidate(changed_path);
 }
 
 }  // namespace tovrik

@@ -22,6 +22,13 @@
 // entry whose watch cannot be installed lives at most 10 seconds; without
 // a watcher every entry's age is 10 seconds.
 //
+// The server's own changes do not wait for the watcher: a session that
+// stores, deletes, renames or creates something calls DirCacheInvalidate
+// with the changed path, and every entry that listed its directory (or the
+// path itself, or a tree above it recursively) is dropped before the
+// session's next command can list it. An index from directory to entries
+// keeps that a few hash look-ups per change.
+//
 // Thread rules: everything here runs on the main thread except the watcher,
 // which takes the one lock that guards the entries; the lock is held only
 // for in-memory work (never for disk access or a wait). Ages are read from
@@ -34,6 +41,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dir_watcher.h"
@@ -95,6 +104,10 @@ class DirCache {
   void Flush();
   // Tears the cache down and keeps the settings (program exit).
   void Destroy();
+  // Drops every entry a change of `changed_path` (a file or directory the
+  // server just changed) makes stale: listings of its directory, of the
+  // path itself, and recursive listings of a directory above it.
+  void Invalidate(std::string_view changed_path);
 
   bool Lookup(DirCacheHandle* handle, std::string_view user_name, uint32_t server_address,
               std::string_view listed_path, std::string_view options);
@@ -135,6 +148,11 @@ class DirCache {
                        int64_t now);
   void InstallWatch(DirCacheHandle* handle);
   void OnChange(platform::DirWatcher::WatchId id);
+  void IndexEntryLocked(int index);
+  void AddToIndexLocked(const std::string& key, int index);
+  // Marks the live entries indexed under `directory` (folded), only the
+  // recursive ones with `recursive_only`; drops the key.
+  void InvalidateDirectoryLocked(const std::string& directory, bool recursive_only);
 
   mutable std::mutex mu_;
   mutable std::condition_variable invalidated_;
@@ -142,6 +160,9 @@ class DirCache {
   int32_t capacity_ = 25;
   int32_t max_age_ = 600;
   std::vector<Entry> entries_;
+  // Folded directory -> (entry, generation) that listed it; a pair whose
+  // entry moved on to another generation is stale and skipped.
+  std::unordered_map<std::string, std::vector<std::pair<int, uint64_t>>> by_directory_;
   uint64_t invalidations_ = 0;
   uint64_t next_generation_ = 0;  // process-unique, so a rebuilt cache never
                                   // matches a handle of the torn-down one
@@ -175,5 +196,7 @@ void DirCacheClose(DirCacheHandle* handle);
 void DirCacheConfigure(int32_t entries, int32_t max_age_seconds);
 void DirCacheFlush();
 void DirCacheDestroy();
+// The process cache's Invalidate, for a session's own changes.
+void DirCacheInvalidate(std::string_view changed_path);
 
 }  // namespace tovrik

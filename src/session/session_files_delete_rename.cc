@@ -65,6 +65,7 @@ void RFTPSComInterp::ContinueDele(const std::string& path) {
     Reply(kReplyDeleCannotDelete, ClientView(path));
     return;
   }
+  DirCacheInvalidate(path);
   Reply(kReplyDeleOkay);
   RaiseFileEvent(TOVRIK_HOOK_FILE_DELETED, path);
 }
@@ -123,6 +124,7 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
   if (!EqualsIgnoringCase(dest, source) && platform::IsExistingFile(dest)) {
     stats_.quota().Change(FileSize(dest));
     if (platform::DeleteFile(dest) != platform::FileStatus::kOk) stats_.quota().Undo();
+    DirCacheInvalidate(dest);
   }
   if (dest != source) {
     // Cached listings keep watches on the directories below the one that
@@ -132,6 +134,8 @@ void RFTPSComInterp::ContinueRnto(const std::string& source) {
       Reply(kReplyRntoCannotRename, ClientView(dest));
       return;
     }
+    DirCacheInvalidate(source);
+    DirCacheInvalidate(dest);
   }
   Reply(kReplyRntoOkay);
   RaiseFileEvent(TOVRIK_HOOK_RENAMED, source, dest);

@@ -1,6 +1,7 @@
 // CWD (XCWD, CDUP, XCUP), PWD (XPWD), MKD (XMKD) and RMD (XRMD).
 
 #include "config/global_settings.h"
+#include "listing/dir_cache.h"
 #include "log/text_ids.h"
 #include "paths/path_text.h"
 #include "platform/files/file_info.h"
@@ -93,6 +94,7 @@ void RFTPSComInterp::ContinueMkd(const std::string& path) {
     Reply(kReplyMkdFailed, ClientView(path));
     return;
   }
+  DirCacheInvalidate(path);
   Reply(kReplyMkdCreated, ClientView(path));
   RaiseFileEvent(TOVRIK_HOOK_DIR_CREATED, path);
 }
@@ -126,6 +128,7 @@ void RFTPSComInterp::ContinueRmd(const std::string& path) {
     Reply(kReplyRmdNotEmpty, ClientView(path));
     return;
   }
+  DirCacheInvalidate(path);
   Reply(kReplyRmdOkay);
   RaiseFileEvent(TOVRIK_HOOK_DIR_REMOVED, path);
 }

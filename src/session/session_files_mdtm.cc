@@ -2,6 +2,7 @@
 // time stamp before the path, setting it.
 #include <cstdio>
 
+#include "listing/dir_cache.h"
 #include "log/text_ids.h"
 #include "platform/clock.h"
 #include "platform/files/file.h"
@@ -94,6 +95,7 @@ void RFTPSComInterp::MdtmSet(const std::string& physical, std::string_view argum
     Reply(kReplyMdtmCannotSet, ClientView(physical));
     return;
   }
+  DirCacheInvalidate(physical);
   Reply(kReplyMdtmSetOkay);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/global_settings.h"
+#include "listing/dir_cache.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "platform/clock.h"
@@ -58,6 +59,8 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       stats_.quota().Change(static_cast<int64_t>(info.size));
     platform::DeleteFile(transfer_.path());
   }
+  // Whole, partial or discarded: the directory no longer looks as cached.
+  DirCacheInvalidate(transfer_.path());
   LogSession(LOG_UPLOAD, FormatString(failed ? kLogReceiveFailed : kLogReceived, connection_.number,
                                       FoldCase(transfer_.path())) +
                              TransferRateText(transfer_.bytes(), elapsed - 10, reason));

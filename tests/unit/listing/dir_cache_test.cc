@@ -145,6 +145,31 @@ TEST_F(DirCacheTest, DriveRootListingWatchesTheRoot) {
   EXPECT_FALSE(Use("T:\\*.*"));
 }
 
+// The server's own change drops what it makes stale at once, without the
+// watcher: the changed path's directory, the path listed by name, and
+// recursive listings above it; nothing else.
+TEST_F(DirCacheTest, InvalidateDropsTheListingsAChangedPathTouches) {
+  struct Listing {
+    std::string_view path, options;
+    bool stale;
+  };
+  const Listing listings[] = {
+      {"T:\\pub\\sub\\*.*", "-la", true},  // the changed file's directory
+      {"T:\\pub\\sub", "-la", true},       // that directory named
+      {"T:\\*.*", "-laR", true},           // a recursive listing above it
+      {"T:\\pub\\*.*", "-lR", true},
+      {"T:\\pub\\*.*", "-la", false},  // a plain listing above it
+      {"T:\\*.*", "-la", false},
+      {"T:\\other\\*.*", "-la", false},
+      {"T:\\pub\\subway\\*.*", "-la", false},
+  };
+  for (const Listing& l : listings) Use(l.path, l.options);
+  for (const Listing& l : listings) ASSERT_TRUE(Use(l.path, l.options)) << l.path;
+  cache_.Invalidate("t:\\PUB\\Sub\\new.txt");  // any letter case names the same place
+  for (const Listing& l : listings)
+    EXPECT_EQ(Use(l.path, l.options), !l.stale) << l.path << " " << l.options;
+}
+
 TEST_F(DirCacheTest, CapacityOneReadsTheFirstDirectoryTwice) {
   cache_.Configure(1, 600);
   EXPECT_FALSE(Use("T:\\a\\*.*"));
