@@ -3,6 +3,7 @@
 #include "config/ini_file.h"
 #include "config/numbered_list.h"
 #include "server/ip_access_rules.h"
+#include "server/server_state.h"
 
 namespace tovrik {
 
@@ -63,6 +64,12 @@ bool HasAccountStore() {
 }
 
 void HandleAccountQuery(AccountQuery& query) {
+  // Security off means no restriction of any kind: no store is asked and
+  // the global address rules are not read either.
+  if (Server().security_off) {
+    query.Result = 1;
+    return;
+  }
   if (State().handler)
     State().handler(query);
   else

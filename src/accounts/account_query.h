@@ -86,7 +86,8 @@ using AccountQueryHandler = std::function<void(AccountQuery& query)>;
 // Installs the account store's answerer (nullptr restores the fallback).
 void SetAccountQueryHandler(AccountQueryHandler handler);
 bool HasAccountStore();
-// Answers `query` in place. The caller presets Result and Aux.
+// Answers `query` in place. The caller presets Result and Aux. With
+// security off (ServerState) every query is answered yes at once.
 void HandleAccountQuery(AccountQuery& query);
 
 // The configuration file the fallback reads the IP-ACCESS rules from.

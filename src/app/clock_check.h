@@ -1,6 +1,6 @@
 // The start-up check of the system clock: a server whose clock is far off
 // would stamp logs, listings and rotated log names with nonsense, so start-up
-// stops with a message instead.
+// stops with a message instead (text kLogCheckClock).
 //
 // Pure functions; any thread.
 #pragma once
@@ -8,9 +8,6 @@
 #include <ctime>
 
 namespace tovrik {
-
-inline constexpr char kClockWarning[] =
-    "CHECK THE SYSTEM'S CLOCK!! DATE NEEDS TO BE SET CORRECTLY FOR SERVER TO WORK";
 
 inline constexpr int kFirstUsableYear = 1980;
 inline constexpr int kLastUsableYear = 2035;

@@ -82,9 +82,14 @@ bool RTovrikApp::WriteBanner() {
 }
 
 bool RTovrikApp::CheckClock() {
-  if (IsClockUsable(platform::ProcessClock().WallTime())) return true;
-  LogMessage(LOG_PLAIN, kClockWarning);
-  return false;
+  const time_t now = platform::ProcessClock().WallTime();
+  if (!IsClockUsable(now)) {
+    LogMessage(LOG_PLAIN, LoadString(kLogCheckClock));
+    return false;
+  }
+  // The uptime variables (%ServerDays ...) count from here.
+  Server().counters.start_time = static_cast<int64_t>(now);
+  return true;
 }
 
 bool RTovrikApp::LocateConfiguration() {

@@ -13,9 +13,12 @@
 #include "config/config_test_util.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
+#include "log/string_table.h"
 #include "platform/clock.h"
 #include "platform/files/config_path.h"
 #include "server/server_state.h"
+#include "session/messages/expand_variables.h"
+#include "session/messages_test_support.h"
 #include "socket/rwin_socket.h"
 
 namespace tovrik {
@@ -245,6 +248,43 @@ TEST_F(TovrikAppTest, WrongClockStopsStartupBeforeAnythingIsRead) {
                           "TO WORK\r\n"));
   app->Exit();
   EXPECT_TRUE(loop.QuitRequested());
+}
+
+TEST_F(TovrikAppTest, ClockWarningIsTheStringTablesText) {
+  platform::ManualClock wrong(0);
+  platform::SetProcessClock(&wrong);
+  SetLanguage(Language::kSimplifiedChinese);
+  Create();
+  bool started = app->Startup(search);
+  SetLanguage(Language::kEnglish);
+  platform::SetProcessClock(nullptr);
+  EXPECT_FALSE(started);
+  EXPECT_NE(
+      std::string::npos,
+      Screen().find(std::string(LoadString(kLogCheckClock, Language::kSimplifiedChinese)) + "\r\n"))
+      << Screen();
+}
+
+// The uptime variables count from the start-up, not from the epoch.
+TEST_F(TovrikAppTest, UptimeVariablesCountFromStartup) {
+  testing::ZoneGuard zone(testing::kMessagesZone);
+  const ServerCounters saved = Server().counters;
+  Server().counters.start_time = 0;
+  Server().counters.kb_uploaded = 1536.4;
+  Server().counters.kb_downloaded = 2047.6;
+  platform::ManualClock clock(testing::kMessagesNow);
+  platform::SetProcessClock(&clock);
+  WriteConfig("");
+  Create();
+  ASSERT_TRUE(app->Startup(search));
+  EXPECT_EQ(Server().counters.start_time, testing::kMessagesNow);
+  clock.AdvanceMs((2 * 86400 + 3 * 3600 + 4 * 60 + 5) * 1000LL);
+  testing::FixedSource source;
+  EXPECT_EQ(ExpandVariables("%ServerDays %ServerHours %ServerMins %ServerSecs %ServerAvg", source),
+            "2 3 4 5 0.019");  // 3584 kB over 183835 s
+  app.reset();
+  platform::SetProcessClock(nullptr);
+  Server().counters = saved;
 }
 
 TEST_F(TovrikAppTest, ReloadRunsThePartsInOrderWithTheLogBetweenServerAndEventHooks) {
