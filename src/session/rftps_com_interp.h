@@ -86,6 +86,7 @@ class RFTPSComInterp : public ServerSession {
   void DispatchCommand(std::string line);
   void FlushReplies();
   void ProgressTick();
+  void ReportFileProgress(int64_t bytes);
   void OnControlTimeout();
   void RequestDestruction();
   void LogSession(int type, const std::string& text) const;

@@ -2,10 +2,12 @@
 
 #include "log/log_message.h"
 #include "log/text_ids.h"
+#include "platform/clock.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
 #include "session/command_table.h"
 #include "session/rftps_com_interp.h"
+#include "tovrik/hook_event.h"
 #include "util/ascii_case.h"
 #include "util/trim.h"
 
@@ -163,8 +165,31 @@ void RFTPSComInterp::ProgressTick() {
   bool file = channel_.moving_file();
   if (!file && channel_.state() != DataState::kSendingList) return;
   if (!(Server().block_anti_timeout && !file)) control_->ResetTimeOut();
+  // What sits in the transfer buffer has left the client (upload) or is on
+  // its way to it (download): it counts.
+  const int64_t bytes = transfer_.bytes() + transfer_.buffered();
+  if (file) ReportFileProgress(bytes);
   if (transfer_.TakeProgress() && transfer_.progress_replies())
-    Reply(kReplyTransferProgress, static_cast<unsigned long>(transfer_.bytes()));
+    Reply(kReplyTransferProgress, static_cast<unsigned long>(bytes));
+}
+
+// The progress events, and a shorter receive time-out for an upload that
+// runs fast: should it stall, the client is likely gone and the slot is
+// given back sooner (10 seconds per tick, not below 90).
+void RFTPSComInterp::ReportFileProgress(int64_t bytes) {
+  const bool upload = channel_.state() == DataState::kReceivingFile;
+  const int64_t elapsed = transfer_.ElapsedMs(platform::ProcessClock().MonotonicMs());
+  FillHookTransfer(elapsed, bytes);
+  hooks_.Raise(upload ? TOVRIK_HOOK_UPLOAD_PROGRESS : TOVRIK_HOOK_DOWNLOAD_PROGRESS);
+  RWinSocket* data = channel_.data();
+  if (!upload || data == nullptr || bytes <= 5000 || bytes - transfer_.progress_bytes() <= 3000)
+    return;
+  if (static_cast<double>(bytes) / static_cast<double>(elapsed) <= 0.6) return;
+  int seconds[5];
+  bool auto_restart = false;
+  data->GetTimeOut(seconds, &auto_restart);
+  if (seconds[3] <= 90) return;  // receive
+  data->SetTimeOut(seconds[0], seconds[1], seconds[2], seconds[3] - 10, seconds[4], auto_restart);
 }
 
 void RFTPSComInterp::RunPendingAction(PendingAction action) {

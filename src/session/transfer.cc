@@ -96,8 +96,9 @@ void Transfer::End() {
 }
 
 bool Transfer::TakeProgress() {
-  bool moved = bytes_ != progress_bytes_;
-  progress_bytes_ = bytes_;
+  const int64_t bytes = bytes_ + buffered_;
+  bool moved = bytes != progress_bytes_;
+  progress_bytes_ = bytes;
   return moved;
 }
 

@@ -74,8 +74,10 @@ class Transfer {
 
   int64_t bytes() const { return bytes_; }
   int64_t buffered() const { return buffered_; }
-  // True when bytes moved since the last call (the progress replies).
+  // True when the bytes moved and buffered differ from the last call's,
+  // which are kept for the next (the progress ticks).
   bool TakeProgress();
+  int64_t progress_bytes() const { return progress_bytes_; }
   // TYPE: ASCII (the default) or binary; the data moves unchanged either way.
   bool ascii() const { return ascii_; }
   void set_ascii(bool ascii) { ascii_ = ascii; }

@@ -180,6 +180,11 @@ void RWinSocket::SetTimeOut(int listen, int connect, int send, int receive, int 
         auto_restart ? 1 : 0);
 }
 
+void RWinSocket::GetTimeOut(int values[5], bool* auto_restart) const {
+  for (int i = 0; i < kTimeoutCount; ++i) values[i] = timeouts_[i];
+  *auto_restart = auto_restart_;
+}
+
 void RWinSocket::ResetTimeOut() {
   idle_seconds_ = 0;
   for (int& e : elapsed_) e = 0;

@@ -108,6 +108,8 @@ class RWinSocket {
   // Seconds for listen, connect, send, receive, lookup: 1 or more sets, a
   // negative value means never, 0 keeps the current value.
   void SetTimeOut(int listen, int connect, int send, int receive, int lookup, bool auto_restart);
+  // The five values as SetTimeOut stores them (-1 = never) and the flag.
+  void GetTimeOut(int values[5], bool* auto_restart) const;
   void ResetTimeOut();
   void SetLocalSpeedLimit(int64_t bytes_per_second);
   void SetSocketOption(int option, int value);  // platform::SocketOption

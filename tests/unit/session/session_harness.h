@@ -383,6 +383,7 @@ class SessionHarness : public ::testing::Test {
     return tag;
   }
 
+  const std::string& config_path() const { return config_; }
   platform::ManualClock& clock() { return clock_; }
   platform::EventLoop& loop() { return loop_; }
   RFTPSManager& server() { return *server_; }
