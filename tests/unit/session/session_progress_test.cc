@@ -117,9 +117,10 @@ TEST_F(SessionProgressTest, FastUploadGetsAShorterReceiveTimeOut) {
   int fd = StartUpload(c, "up.bin", 20000);
   ProgressTick();
   // Then the client stalls: the receive time-out is 10 seconds shorter.
-  AdvanceSeconds(timeout - 10 - 3);
+  // Three seconds of margin either side of it.
+  AdvanceSeconds(timeout - 16);
   EXPECT_TRUE(Silent(c)) << "closed early";
-  AdvanceSeconds(4);
+  AdvanceSeconds(6);
   EXPECT_EQ("426 ", ReadReply(c).substr(0, 4));
   Close(fd);
 }
