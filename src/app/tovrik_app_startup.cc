@@ -8,6 +8,7 @@
 #include "app/clock_check.h"
 #include "app/drive_settings.h"
 #include "app/tovrik_app.h"
+#include "config/config_conversion.h"
 #include "config/global_keys.h"
 #include "log/log_message.h"
 #include "log/string_table.h"
@@ -137,6 +138,10 @@ bool RTovrikApp::ReadWindowPlacement() {
 }
 
 bool RTovrikApp::ConvertConfiguration() {
+  // A failed conversion leaves the file as it was; the server runs on it
+  // and the next start tries again.
+  ConvertConfigFile(config_path_, LoadString(kLogConvertingConfig),
+                    [](const std::string& line) { LogMessage(LOG_SYSTEM, line); });
   RunHook(hooks_.startup.convert_config);
   return true;
 }
