@@ -49,7 +49,10 @@ std::string DriveLetter(const Ctx& c) {
 
 std::string ServerAverage(const Ctx& c) {
   const ServerCounters& n = Counters();
-  const int64_t seconds = static_cast<int64_t>(EffectiveNow(c.clock)) - (n.start_time + 10);
+  int64_t seconds = static_cast<int64_t>(EffectiveNow(c.clock)) - (n.start_time + 10);
+  // In the first ten seconds after start-up the divisor is 0 or negative,
+  // which would print "nan" or a negative rate.
+  if (seconds < 1) seconds = 1;
   return PrintfText("%.3lf", (n.kb_uploaded + n.kb_downloaded) / static_cast<double>(seconds));
 }
 

@@ -248,6 +248,18 @@ TEST_F(VariablesTest, TimesFollowTheClock) {
   EXPECT_EQ(Expand("%time %tconm:%tcons %ServerSecs"), "02:15:01 63:6 6");
 }
 
+TEST_F(VariablesTest, AverageRateRightAfterStartUpIsFinite) {
+  struct Case {
+    int64_t since_start;
+    const char* average;
+  };
+  const Case cases[] = {{0, "3584.000"}, {5, "3584.000"}, {10, "3584.000"}, {12, "1792.000"}};
+  for (const Case& c : cases) {
+    Server().counters.start_time = kNow - c.since_start;
+    EXPECT_EQ(Expand("%ServerAvg"), c.average) << c.since_start;
+  }
+}
+
 TEST_F(VariablesTest, ExpandedTextStopsAt511Characters) {
   EXPECT_EQ(Expand(std::string(600, 'x')), std::string(511, 'x'));
   source_.view = "/" + std::string(700, 'd');
