@@ -391,15 +391,18 @@ def test_quota_refuses_an_upload_beyond_the_maximum(tovrik_server):
 
 def test_default_data_connection_goes_to_the_control_port_from_port_minus_one(tovrik_server):
     import socket
-    server = start_ftp_server(tovrik_server, {
-        "GLOBAL": {"ListenToIPHomesOnly": "TRUE"}, "IP-HOMES": {"IP1": "127.0.0.2"}})
-    (server.ftp_root / "alice" / "d.bin").write_bytes(b"default")
     # The server listens on 127.0.0.2 only, so the client's own address can
-    # take the data connection on the same port number.
+    # take the data connection on the same port number. The catcher takes its
+    # port first, so no other socket on the machine can hold it meanwhile.
     catcher = socket.socket()
     catcher.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    catcher.bind(("127.0.0.1", server.port))
+    catcher.bind(("127.0.0.1", 0))
     catcher.listen(1)
+    server = start_ftp_server(tovrik_server, {
+        "GLOBAL": {"ListenToIPHomesOnly": "TRUE", "PortNr": str(catcher.getsockname()[1])},
+        "IP-HOMES": {"IP1": "127.0.0.2"}})
+    assert server.port == catcher.getsockname()[1]
+    (server.ftp_root / "alice" / "d.bin").write_bytes(b"default")
     c = socket.create_connection(("127.0.0.2", server.port), timeout=10,
                                  source_address=("127.0.0.1", 0))
     raw = FtpRaw.__new__(FtpRaw)
