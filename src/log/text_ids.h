@@ -205,7 +205,41 @@
   X(kReplyNeedAccountForStoring, 1190)    \
   X(kReplyFileInUse, 1191)                \
   X(kReplyMdtmBefore1980, 1192)           \
-  X(kReplyMdtmInFuture, 1193)
+  X(kReplyMdtmInFuture, 1193)             \
+  X(kReplyFeatHeader, 1194)               \
+  X(kReplyFeatEprt, 1195)                 \
+  X(kReplyFeatEpsv, 1196)                 \
+  X(kReplyFeatMdtm, 1197)                 \
+  X(kReplyFeatMfmt, 1198)                 \
+  X(kReplyFeatMlst, 1199)                 \
+  X(kReplyFeatRestStream, 1200)           \
+  X(kReplyFeatSize, 1201)                 \
+  X(kReplyFeatUtf8, 1202)                 \
+  X(kReplyFeatAuthTls, 1203)              \
+  X(kReplyFeatPbsz, 1204)                 \
+  X(kReplyFeatProt, 1205)                 \
+  X(kReplyFeatEnd, 1206)                  \
+  X(kReplyOptsUtf8On, 1207)               \
+  X(kReplyOptsUtf8Off, 1208)              \
+  X(kReplyOptsNotUnderstood, 1209)        \
+  X(kReplyEpsvEntering, 1210)             \
+  X(kReplyEpsvAllOkay, 1211)              \
+  X(kReplyEpsvSyntaxError, 1212)          \
+  X(kReplyEpsvProtocolNotSupported, 1213) \
+  X(kReplyEpsvCannotListen, 1214)         \
+  X(kReplyEprtOkay, 1215)                 \
+  X(kReplyEprtSyntaxError, 1216)          \
+  X(kReplyEprtProtocolNotSupported, 1217) \
+  X(kReplyEprtAddressNotClient, 1218)     \
+  X(kReplyNotAfterEpsvAll, 1219)          \
+  X(kReplyPasvUseEpsv, 1220)              \
+  X(kReplyPortUseEprt, 1221)              \
+  X(kReplyHostAccepted, 1222)             \
+  X(kReplyHostAfterUser, 1223)            \
+  X(kReplyHostSyntaxError, 1224)          \
+  X(kReplySiteHelpHeader, 1225)           \
+  X(kReplySiteHelpRow, 1226)              \
+  X(kReplySiteHelpOkay, 1227)
 
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \
