@@ -253,19 +253,23 @@ constexpr Entry kFtpReplyEntries[] = {
     // own wording
     {kReplyMdtmBefore1980, "550 File date/time cannot be set before 1980."},
     {kReplyMdtmInFuture, "550 File date/time cannot be set to future."},
+};
+
+// The "421" replies that come just before a connection is closed.
+constexpr Entry kClosingReplyEntries[] = {
+    {kCloseTooManyUsers, "421 Too many users - please try again later."},
+    {kCloseTimedOut, "421 Connection timed out - closing."},
+    // own wording
+    {kCloseTooManyFromAddress,
+     "421 Too many connections from your address - please try again later."},
+    {kCloseServerGoingDown, "421 Server is going down - please try again later."},
+    {kCloseServerUnavailable, "421 Server is temporarily unavailable - please try again later."},
+};
+
+// The replies of the protocol's extensions (text_ids.h), in the same form.
+constexpr Entry kExtensionReplyEntries[] = {
     // own wording: FEAT (RFC 2389), OPTS, EPSV/EPRT (RFC 2428), HOST (RFC 7151), SITE HELP
     {kReplyFeatHeader, "211-Features:"},
-    {kReplyFeatEprt, " EPRT"},
-    {kReplyFeatEpsv, " EPSV"},
-    {kReplyFeatMdtm, " MDTM"},
-    {kReplyFeatMfmt, " MFMT"},
-    {kReplyFeatMlst, " MLST type*;size*;modify*;perm*;unique*;"},
-    {kReplyFeatRestStream, " REST STREAM"},
-    {kReplyFeatSize, " SIZE"},
-    {kReplyFeatUtf8, " UTF8"},
-    {kReplyFeatAuthTls, " AUTH TLS"},
-    {kReplyFeatPbsz, " PBSZ"},
-    {kReplyFeatProt, " PROT"},
     {kReplyFeatEnd, "211 End"},
     {kReplyOptsUtf8On, "200 UTF8 set to on"},
     {kReplyOptsUtf8Off, "200 UTF8 set to off"},
@@ -290,21 +294,12 @@ constexpr Entry kFtpReplyEntries[] = {
     {kReplySiteHelpOkay, "214 HELP command successful."},
 };
 
-// The "421" replies that come just before a connection is closed.
-constexpr Entry kClosingReplyEntries[] = {
-    {kCloseTooManyUsers, "421 Too many users - please try again later."},
-    {kCloseTimedOut, "421 Connection timed out - closing."},
-    // own wording
-    {kCloseTooManyFromAddress,
-     "421 Too many connections from your address - please try again later."},
-    {kCloseServerGoingDown, "421 Server is going down - please try again later."},
-    {kCloseServerUnavailable, "421 Server is temporarily unavailable - please try again later."},
-};
-
 }  // namespace
 
 constinit const FtpReplyTexts kFtpReplies =
     BuildRange<kFtpReplyFirstId, kFtpReplyLastId>(kFtpReplyEntries);
+constinit const ExtensionReplyTexts kExtensionReplies =
+    BuildRange<kExtensionReplyFirstId, kExtensionReplyLastId>(kExtensionReplyEntries);
 constinit const ClosingReplyTexts kClosingReplies =
     BuildRange<kClosingReplyFirstId, kClosingReplyLastId>(kClosingReplyEntries);
 

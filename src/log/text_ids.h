@@ -205,41 +205,34 @@
   X(kReplyNeedAccountForStoring, 1190)    \
   X(kReplyFileInUse, 1191)                \
   X(kReplyMdtmBefore1980, 1192)           \
-  X(kReplyMdtmInFuture, 1193)             \
-  X(kReplyFeatHeader, 1194)               \
-  X(kReplyFeatEprt, 1195)                 \
-  X(kReplyFeatEpsv, 1196)                 \
-  X(kReplyFeatMdtm, 1197)                 \
-  X(kReplyFeatMfmt, 1198)                 \
-  X(kReplyFeatMlst, 1199)                 \
-  X(kReplyFeatRestStream, 1200)           \
-  X(kReplyFeatSize, 1201)                 \
-  X(kReplyFeatUtf8, 1202)                 \
-  X(kReplyFeatAuthTls, 1203)              \
-  X(kReplyFeatPbsz, 1204)                 \
-  X(kReplyFeatProt, 1205)                 \
-  X(kReplyFeatEnd, 1206)                  \
-  X(kReplyOptsUtf8On, 1207)               \
-  X(kReplyOptsUtf8Off, 1208)              \
-  X(kReplyOptsNotUnderstood, 1209)        \
-  X(kReplyEpsvEntering, 1210)             \
-  X(kReplyEpsvAllOkay, 1211)              \
-  X(kReplyEpsvSyntaxError, 1212)          \
-  X(kReplyEpsvProtocolNotSupported, 1213) \
-  X(kReplyEpsvCannotListen, 1214)         \
-  X(kReplyEprtOkay, 1215)                 \
-  X(kReplyEprtSyntaxError, 1216)          \
-  X(kReplyEprtProtocolNotSupported, 1217) \
-  X(kReplyEprtAddressNotClient, 1218)     \
-  X(kReplyNotAfterEpsvAll, 1219)          \
-  X(kReplyPasvUseEpsv, 1220)              \
-  X(kReplyPortUseEprt, 1221)              \
-  X(kReplyHostAccepted, 1222)             \
-  X(kReplyHostAfterUser, 1223)            \
-  X(kReplyHostSyntaxError, 1224)          \
-  X(kReplySiteHelpHeader, 1225)           \
-  X(kReplySiteHelpRow, 1226)              \
-  X(kReplySiteHelpOkay, 1227)
+  X(kReplyMdtmInFuture, 1193)
+
+// FTP replies of the extensions to the protocol (FEAT, OPTS, EPSV, EPRT,
+// HOST, SITE HELP), a range of their own after the historical one.
+#define TOVRIK_EXTENSION_REPLY_IDS(X)     \
+  X(kReplyFeatHeader, 1500)               \
+  X(kReplyFeatEnd, 1501)                  \
+  X(kReplyOptsUtf8On, 1502)               \
+  X(kReplyOptsUtf8Off, 1503)              \
+  X(kReplyOptsNotUnderstood, 1504)        \
+  X(kReplyEpsvEntering, 1505)             \
+  X(kReplyEpsvAllOkay, 1506)              \
+  X(kReplyEpsvSyntaxError, 1507)          \
+  X(kReplyEpsvProtocolNotSupported, 1508) \
+  X(kReplyEpsvCannotListen, 1509)         \
+  X(kReplyEprtOkay, 1510)                 \
+  X(kReplyEprtSyntaxError, 1511)          \
+  X(kReplyEprtProtocolNotSupported, 1512) \
+  X(kReplyEprtAddressNotClient, 1513)     \
+  X(kReplyNotAfterEpsvAll, 1514)          \
+  X(kReplyPasvUseEpsv, 1515)              \
+  X(kReplyPortUseEprt, 1516)              \
+  X(kReplyHostAccepted, 1517)             \
+  X(kReplyHostAfterUser, 1518)            \
+  X(kReplyHostSyntaxError, 1519)          \
+  X(kReplySiteHelpHeader, 1520)           \
+  X(kReplySiteHelpRow, 1521)              \
+  X(kReplySiteHelpOkay, 1522)
 
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \
@@ -347,6 +340,7 @@ namespace tovrik {
 
 #define TOVRIK_TEXT_ID_CONSTANT(name, id) inline constexpr int name = id;
 TOVRIK_FTP_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
+TOVRIK_EXTENSION_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_LOG_TEXT_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_CLOSING_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_CONSTANT)
@@ -356,6 +350,7 @@ TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_CONSTANT)
 // ids from the first to the last of each list.
 #define TOVRIK_TEXT_ID_VALUE(name, id) name,
 inline constexpr int kFtpReplyIds[] = {TOVRIK_FTP_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
+inline constexpr int kExtensionReplyIds[] = {TOVRIK_EXTENSION_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kLogTextIds[] = {TOVRIK_LOG_TEXT_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kClosingReplyIds[] = {TOVRIK_CLOSING_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kMessageBoxIds[] = {TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_VALUE)};

@@ -46,19 +46,15 @@ DataChannel::PortResult DataChannel::SetActiveTarget(std::string_view line,
   if (!valid) return PortResult::kSyntax;
   char address[16];
   std::snprintf(address, sizeof address, "%d.%d.%d.%d", h[0], h[1], h[2], h[3]);
-  return TakeTarget(address, static_cast<uint16_t>(p[0] * 256 + p[1]), client_ip, block_bounce);
-}
-
-DataChannel::PortResult DataChannel::SetExtendedTarget(const std::string& address, uint16_t port,
-                                                       const std::string& client_ip,
-                                                       bool block_bounce) {
-  return TakeTarget(address, port, client_ip, block_bounce);
+  return SetExtendedTarget(address, static_cast<uint16_t>(p[0] * 256 + p[1]), client_ip,
+                           block_bounce);
 }
 
 // Both families compare as text: the session's client address and the
 // target are in the one form CanonicalAddressText gives.
-DataChannel::PortResult DataChannel::TakeTarget(const std::string& address, uint16_t port,
-                                                const std::string& client_ip, bool block_bounce) {
+DataChannel::PortResult DataChannel::SetExtendedTarget(const std::string& address, uint16_t port,
+                                                       const std::string& client_ip,
+                                                       bool block_bounce) {
   Drop(passive_);
   passive_mode_ = false;
   if (block_bounce && address != client_ip) {

@@ -111,8 +111,6 @@ class DataChannel {
 
  private:
   std::unique_ptr<RWinSocket> NewSocket();
-  PortResult TakeTarget(const std::string& address, uint16_t port, const std::string& client_ip,
-                        bool block_bounce);
   bool ListenInRange(const std::string& local_ip, const PassivePortRange& range);
   void Drop(std::unique_ptr<RWinSocket>& socket);
 

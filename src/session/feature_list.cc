@@ -1,21 +1,32 @@
 #include "session/feature_list.h"
 
+#include "log/string_table.h"
 #include "log/text_ids.h"
 
 namespace tovrik {
 
 namespace {
 
+// The feature lines are the protocol's own words (each RFC names the token
+// and its one leading blank), not texts of ours, so they stand here rather
+// than in the string table.
 struct FeatureLine {
-  int id;
+  const char* line;
   bool needs_tls;
 };
 
 constexpr FeatureLine kFeatures[] = {
-    {kReplyFeatEprt, false}, {kReplyFeatEpsv, false}, {kReplyFeatMdtm, false},
-    {kReplyFeatMfmt, false}, {kReplyFeatMlst, false}, {kReplyFeatRestStream, false},
-    {kReplyFeatSize, false}, {kReplyFeatUtf8, false}, {kReplyFeatAuthTls, true},
-    {kReplyFeatPbsz, true},  {kReplyFeatProt, true},
+    {" EPRT", false},
+    {" EPSV", false},
+    {" MDTM", false},
+    {" MFMT", false},
+    {" MLST type*;size*;modify*;perm*;unique*;", false},
+    {" REST STREAM", false},
+    {" SIZE", false},
+    {" UTF8", false},
+    {" AUTH TLS", true},
+    {" PBSZ", true},
+    {" PROT", true},
 };
 
 }  // namespace
@@ -24,12 +35,12 @@ bool TlsOffered() {
   return false;
 }
 
-std::vector<int> FeatReplyIds(bool tls_offered) {
-  std::vector<int> ids{kReplyFeatHeader};
+std::vector<std::string> FeatReplyLines(bool tls_offered) {
+  std::vector<std::string> lines{LoadString(kReplyFeatHeader)};
   for (const FeatureLine& f : kFeatures)
-    if (!f.needs_tls || tls_offered) ids.push_back(f.id);
-  ids.push_back(kReplyFeatEnd);
-  return ids;
+    if (!f.needs_tls || tls_offered) lines.emplace_back(f.line);
+  lines.emplace_back(LoadString(kReplyFeatEnd));
+  return lines;
 }
 
 }  // namespace tovrik

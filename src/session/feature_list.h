@@ -1,8 +1,9 @@
-// What FEAT announces (RFC 2389): one string-table line per feature, in the
-// order sent. The TLS lines are sent only while TLS is offered; the list is
+// What FEAT announces (RFC 2389): one line per feature, each starting with a
+// blank, in the order sent. The TLS lines are sent only while TLS is offered; the list is
 // the same before and after login.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace tovrik {
@@ -11,7 +12,7 @@ namespace tovrik {
 // built into this server yet, so nothing offers it.
 bool TlsOffered();
 
-// The ids of the FEAT reply's lines, header and end included.
-std::vector<int> FeatReplyIds(bool tls_offered);
+// The lines of the FEAT reply, header and end included.
+std::vector<std::string> FeatReplyLines(bool tls_offered);
 
 }  // namespace tovrik

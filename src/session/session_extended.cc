@@ -29,7 +29,7 @@ std::string_view FirstWord(std::string_view text) {
 }  // namespace
 
 void RFTPSComInterp::CmdFeat(std::string_view) {
-  for (int id : FeatReplyIds(TlsOffered())) Reply(id);
+  for (const std::string& line : FeatReplyLines(TlsOffered())) SendReply(line);
 }
 
 void RFTPSComInterp::CmdOpts(std::string_view line) {

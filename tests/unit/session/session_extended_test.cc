@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "log/string_table.h"
-#include "log/text_ids.h"
 #include "session/feature_list.h"
 #include "session_harness.h"
 
@@ -122,15 +120,10 @@ TEST_F(SessionExtendedTest, FeatIsTheSameBeforeAndAfterLogin) {
 
 // The TLS lines join the list only while TLS is offered.
 TEST(FeatureListTest, TlsLinesOnlyWhenOffered) {
-  auto texts = [](bool tls) {
-    std::vector<std::string> lines;
-    for (int id : FeatReplyIds(tls)) lines.push_back(LoadString(id));
-    return lines;
-  };
-  EXPECT_EQ(kFeatLines, texts(false));
+  EXPECT_EQ(kFeatLines, FeatReplyLines(false));
   std::vector<std::string> with_tls = kFeatLines;
   with_tls.insert(with_tls.end() - 1, {" AUTH TLS", " PBSZ", " PROT"});
-  EXPECT_EQ(with_tls, texts(true));
+  EXPECT_EQ(with_tls, FeatReplyLines(true));
   EXPECT_FALSE(TlsOffered());
 }
 
