@@ -106,11 +106,27 @@ def test_feat_before_and_after_login(server):
     f.quit()
 
 
+def free_port_run(count):
+    """The first port of `count` ports in a row that 127.0.0.1 can bind now."""
+    for _ in range(50):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            low = probe.getsockname()[1]
+        if low + count - 1 > 65535:
+            continue
+        try:
+            for port in range(low, low + count):
+                with socket.socket() as s:
+                    s.bind(("127.0.0.1", port))
+            return low
+        except OSError:
+            continue
+    pytest.fail("no free run of %d ports" % count)
+
+
 def test_passive_port_range_is_honoured(tovrik_server):
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        low = probe.getsockname()[1]
-    high = min(low + 4, 65535)
+    low = free_port_run(5)
+    high = low + 4
     server = start_ftp_server(tovrik_server, {"GLOBAL": {"PassivePortRange": "%d-%d" % (low, high)}})
     f = ftplib.FTP()
     f.connect("127.0.0.1", server.port, timeout=20)
