@@ -30,7 +30,11 @@
 extern "C" {
 #endif
 
-#define TOVRIK_HOOK_ABI_VERSION 1
+/* 2: the full client and server addresses (IPv6) follow abi_version. */
+#define TOVRIK_HOOK_ABI_VERSION 2
+
+/* Room for any address text, IPv6 included, with its terminating NUL. */
+#define TOVRIK_HOOK_ADDRESS_SIZE 46
 
 #define TOVRIK_HOOK_REFUSE 2
 #define TOVRIK_HOOK_POSTPONE 3
@@ -128,8 +132,9 @@ typedef struct TovrikHookEvent {
   int32_t sub_code;                /*    4: TovrikHookFailure of the *_FAILED events */
   uint32_t session;                /*    8: session number, key of the resume message */
   char user[40];                   /*   12: user name */
-  char client_ip[16];              /*   52: client address, dotted */
-  char server_ip[16];              /*   68: local address of the control connection */
+  char client_ip[16];              /*   52: client address, dotted; empty for IPv6 */
+  char server_ip[16];              /*   68: local address of the control connection,
+                                           dotted; empty for IPv6 */
   int32_t elapsed_ms;              /*   84: transfer time + 10 ms, or connected seconds */
   uint32_t bytes;                  /*   88: bytes transferred (saturates at 4294967295) */
   uint32_t window;                 /*   92: main window handle, for the resume message */
@@ -144,6 +149,11 @@ typedef struct TovrikHookEvent {
   /* Posts the resume message for `session`; callable from any thread. */
   void (*post_resume)(uint32_t window, uint32_t message, uint32_t session);
   uint32_t abi_version; /* TOVRIK_HOOK_ABI_VERSION */
+  /* ---- 1148: added in ABI version 2 ---- */
+  char client_address[TOVRIK_HOOK_ADDRESS_SIZE]; /* 1148: client address, dotted IPv4
+                                                    or IPv6 text (RFC 5952) */
+  char server_address[TOVRIK_HOOK_ADDRESS_SIZE]; /* 1194: local address of the control
+                                                    connection, either family */
 } TovrikHookEvent;
 #pragma pack(pop)
 

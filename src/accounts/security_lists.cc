@@ -3,6 +3,7 @@
 #include "config/global_keys.h"
 #include "config/numbered_list.h"
 #include "platform/files/config_path.h"
+#include "util/ip_address.h"
 #include "util/trim.h"
 
 namespace tovrik {
@@ -58,7 +59,8 @@ SecurityLists LoadSecurityLists(IniFile& file) {
 
 std::optional<int> IpHomeNumber(const SecurityLists& lists, uint32_t host_ip) {
   for (const RIPHomeStr& home : lists.ip_homes)
-    if (home.address_value == host_ip) return home.index;
+    // IPv6 homes have no 32-bit value; they never stand for one.
+    if (home.address_value == host_ip && !LooksLikeIpv6(home.address)) return home.index;
   return std::nullopt;
 }
 

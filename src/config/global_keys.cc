@@ -55,6 +55,8 @@ const std::vector<GlobalKeyDef>& Table() {
       Bool("DeletePartialUploads", &S::delete_partial_uploads, "FALSE", kOn, W::kYesOrDelete),
       Bool("BlockFTPBounceAttack", &S::block_ftp_bounce_attack, "FALSE", kOn, W::kYesOrDelete),
       Bool("BlockAntiTimeOut", &S::block_anti_time_out, "FALSE", kOn, W::kYesOrDelete),
+      Text("PassivePortRange", &S::passive_port_range, "", W::kNotWritten),
+      Text("PassiveAddress", &S::passive_address, "", W::kNotWritten),
       Bool("DirCacheEnable", &S::dir_cache_enable, "TRUE", kOn, W::kYesNo),
       Int("DirCacheSize", &S::dir_cache_size, "", W::kDecimal),
       Int("DirCacheTime", &S::dir_cache_time, "", W::kDecimal),

@@ -68,6 +68,8 @@ struct GlobalSettings {
   int32_t speed_limit = kNoLimit;  // bytes per second
   bool delete_partial_uploads = false;
   bool block_ftp_bounce_attack = false;
+  std::string passive_port_range;  // "low-high" for passive listeners; empty = any port
+  std::string passive_address;     // the IPv4 address PASV announces; empty = the local one
   bool block_anti_time_out = false;
   bool dir_cache_enable = true;
   int32_t dir_cache_size = 25;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "extensions/rftp_event_handler.h"
+#include "util/ip_address.h"
 
 namespace tovrik {
 
@@ -20,8 +21,12 @@ RFTPEventStub::RFTPEventStub(uint32_t session_number, std::string_view client_ip
   RFTPEventHandler* handler = RFTPEventHandler::Instance();
   enabled_ = handler != nullptr && handler->LoadedCount() > 0;
   record_.session = session_number;
-  CopyField(record_.client_ip, client_ip);
-  CopyField(record_.server_ip, server_ip);
+  // The historical 16-byte fields keep their dotted IPv4 meaning; an IPv6
+  // address would not fit and is carried only by the full-size fields.
+  CopyField(record_.client_ip, LooksLikeIpv6(client_ip) ? std::string_view() : client_ip);
+  CopyField(record_.server_ip, LooksLikeIpv6(server_ip) ? std::string_view() : server_ip);
+  CopyField(record_.client_address, client_ip);
+  CopyField(record_.server_address, server_ip);
 }
 
 void RFTPEventStub::SetUser(std::string_view user) {

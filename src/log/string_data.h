@@ -38,12 +38,14 @@ consteval RangeTexts<First, Last> BuildRange(const Entry (&entries)[N]) {
 }
 
 using FtpReplyTexts = RangeTexts<kFtpReplyFirstId, kFtpReplyLastId>;
+using ExtensionReplyTexts = RangeTexts<kExtensionReplyFirstId, kExtensionReplyLastId>;
 using ClosingReplyTexts = RangeTexts<kClosingReplyFirstId, kClosingReplyLastId>;
 using LogTexts = RangeTexts<kLogTextFirstId, kLogTextLastId>;
 using MessageBoxTexts = RangeTexts<kMessageBoxFirstId, kMessageBoxLastId>;
 
 // Protocol text, one table for every language (strings_ftp_replies.cc).
 extern const FtpReplyTexts kFtpReplies;
+extern const ExtensionReplyTexts kExtensionReplies;
 extern const ClosingReplyTexts kClosingReplies;
 
 // Operator texts per language (strings_en.cc, strings_zh_tw.cc, strings_zh_cn.cc).

@@ -3,7 +3,8 @@
 // Simplified Chinese. Callers name the numbers with the constants of
 // text_ids.h (Reply(kReplyCommandOkay), FormatString(kLogConnectionDenied, ip)).
 //
-// Ranges: 1000-1193 FTP replies, 2000-2069 log texts, 3000-3004 the "421"
+// Ranges: 1000-1193 FTP replies, 1500 on the FTP replies of the protocol's
+// extensions, 2000-2069 log texts, 3000-3004 the "421"
 // replies that close a connection, 4001-4018 operator message boxes. FTP
 // replies are protocol text and read the same in every language; log texts
 // and message boxes are translated, with the same printf conversions in the
@@ -34,6 +35,8 @@ enum class Language { kEnglish, kTraditionalChinese, kSimplifiedChinese };
 // The id ranges, from the named ids of text_ids.h.
 inline constexpr int kFtpReplyFirstId = kFtpReplyIds[0];
 inline constexpr int kFtpReplyLastId = kFtpReplyIds[std::size(kFtpReplyIds) - 1];
+inline constexpr int kExtensionReplyFirstId = kExtensionReplyIds[0];
+inline constexpr int kExtensionReplyLastId = kExtensionReplyIds[std::size(kExtensionReplyIds) - 1];
 inline constexpr int kLogTextFirstId = kLogTextIds[0];
 inline constexpr int kLogTextLastId = kLogTextIds[std::size(kLogTextIds) - 1];
 inline constexpr int kClosingReplyFirstId = kClosingReplyIds[0];

@@ -266,10 +266,40 @@ constexpr Entry kClosingReplyEntries[] = {
     {kCloseServerUnavailable, "421 Server is temporarily unavailable - please try again later."},
 };
 
+// The replies of the protocol's extensions (text_ids.h), in the same form.
+constexpr Entry kExtensionReplyEntries[] = {
+    // own wording: FEAT (RFC 2389), OPTS, EPSV/EPRT (RFC 2428), HOST (RFC 7151), SITE HELP
+    {kReplyFeatHeader, "211-Features:"},
+    {kReplyFeatEnd, "211 End"},
+    {kReplyOptsUtf8On, "200 UTF8 set to on"},
+    {kReplyOptsUtf8Off, "200 UTF8 set to off"},
+    {kReplyOptsNotUnderstood, "501 Option not understood."},
+    {kReplyEpsvEntering, "229 Entering Extended Passive Mode (|||%u|)"},
+    {kReplyEpsvAllOkay, "200 EPSV ALL command successful."},
+    {kReplyEpsvSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplyEpsvProtocolNotSupported, "522 Network protocol not supported, use (%d)"},
+    {kReplyEpsvCannotListen, "425 Cannot open a passive connection."},
+    {kReplyEprtOkay, "200 EPRT command successful."},
+    {kReplyEprtSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplyEprtProtocolNotSupported, "522 Network protocol not supported, use (1,2)"},
+    {kReplyEprtAddressNotClient, "530 Only client IP address allowed for EPRT command."},
+    {kReplyNotAfterEpsvAll, "503 %s not allowed after EPSV ALL."},
+    {kReplyPasvUseEpsv, "522 Network protocol not supported, use EPSV."},
+    {kReplyPortUseEprt, "522 Network protocol not supported, use EPRT."},
+    {kReplyHostAccepted, "220 Host accepted."},
+    {kReplyHostAfterUser, "503 HOST must come before USER."},
+    {kReplyHostSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplySiteHelpHeader, "214-The following SITE commands are recognized."},
+    {kReplySiteHelpRow, "   EXEC    HELP    INDEX   PSWD    SET     ZONE"},
+    {kReplySiteHelpOkay, "214 HELP command successful."},
+};
+
 }  // namespace
 
 constinit const FtpReplyTexts kFtpReplies =
     BuildRange<kFtpReplyFirstId, kFtpReplyLastId>(kFtpReplyEntries);
+constinit const ExtensionReplyTexts kExtensionReplies =
+    BuildRange<kExtensionReplyFirstId, kExtensionReplyLastId>(kExtensionReplyEntries);
 constinit const ClosingReplyTexts kClosingReplies =
     BuildRange<kClosingReplyFirstId, kClosingReplyLastId>(kClosingReplyEntries);
 

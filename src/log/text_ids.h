@@ -207,6 +207,33 @@
   X(kReplyMdtmBefore1980, 1192)           \
   X(kReplyMdtmInFuture, 1193)
 
+// FTP replies of the extensions to the protocol (FEAT, OPTS, EPSV, EPRT,
+// HOST, SITE HELP), a range of their own after the historical one.
+#define TOVRIK_EXTENSION_REPLY_IDS(X)     \
+  X(kReplyFeatHeader, 1500)               \
+  X(kReplyFeatEnd, 1501)                  \
+  X(kReplyOptsUtf8On, 1502)               \
+  X(kReplyOptsUtf8Off, 1503)              \
+  X(kReplyOptsNotUnderstood, 1504)        \
+  X(kReplyEpsvEntering, 1505)             \
+  X(kReplyEpsvAllOkay, 1506)              \
+  X(kReplyEpsvSyntaxError, 1507)          \
+  X(kReplyEpsvProtocolNotSupported, 1508) \
+  X(kReplyEpsvCannotListen, 1509)         \
+  X(kReplyEprtOkay, 1510)                 \
+  X(kReplyEprtSyntaxError, 1511)          \
+  X(kReplyEprtProtocolNotSupported, 1512) \
+  X(kReplyEprtAddressNotClient, 1513)     \
+  X(kReplyNotAfterEpsvAll, 1514)          \
+  X(kReplyPasvUseEpsv, 1515)              \
+  X(kReplyPortUseEprt, 1516)              \
+  X(kReplyHostAccepted, 1517)             \
+  X(kReplyHostAfterUser, 1518)            \
+  X(kReplyHostSyntaxError, 1519)          \
+  X(kReplySiteHelpHeader, 1520)           \
+  X(kReplySiteHelpRow, 1521)              \
+  X(kReplySiteHelpOkay, 1522)
+
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \
   X(kLogConfigUnavailable, 2000)     \
@@ -313,6 +340,7 @@ namespace tovrik {
 
 #define TOVRIK_TEXT_ID_CONSTANT(name, id) inline constexpr int name = id;
 TOVRIK_FTP_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
+TOVRIK_EXTENSION_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_LOG_TEXT_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_CLOSING_REPLY_IDS(TOVRIK_TEXT_ID_CONSTANT)
 TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_CONSTANT)
@@ -322,6 +350,7 @@ TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_CONSTANT)
 // ids from the first to the last of each list.
 #define TOVRIK_TEXT_ID_VALUE(name, id) name,
 inline constexpr int kFtpReplyIds[] = {TOVRIK_FTP_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
+inline constexpr int kExtensionReplyIds[] = {TOVRIK_EXTENSION_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kLogTextIds[] = {TOVRIK_LOG_TEXT_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kClosingReplyIds[] = {TOVRIK_CLOSING_REPLY_IDS(TOVRIK_TEXT_ID_VALUE)};
 inline constexpr int kMessageBoxIds[] = {TOVRIK_MESSAGE_BOX_IDS(TOVRIK_TEXT_ID_VALUE)};

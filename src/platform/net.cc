@@ -31,16 +31,50 @@ SocketHandle MakeHandle(int fd) {
   return (static_cast<uint64_t>(serial) << 32) | static_cast<uint32_t>(fd);
 }
 
-sockaddr_in ToSockaddr(Endpoint e) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(e.port);
-  sa.sin_addr.s_addr = htonl(e.address);
+// A socket address of either family and its length.
+struct SockAddr {
+  sockaddr_storage storage{};
+  socklen_t length = sizeof(sockaddr_storage);
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+SockAddr ToSockaddr(const Endpoint& e) {
+  SockAddr sa;
+  if (e.v6) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&sa.storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(e.port);
+    std::memcpy(&in6->sin6_addr, e.address6.data(), 16);
+    sa.length = sizeof(sockaddr_in6);
+  } else {
+    auto* in = reinterpret_cast<sockaddr_in*>(&sa.storage);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(e.port);
+    in->sin_addr.s_addr = htonl(e.address);
+    sa.length = sizeof(sockaddr_in);
+  }
   return sa;
 }
 
-Endpoint FromSockaddr(const sockaddr_in& sa) {
-  return Endpoint{ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port)};
+// An IPv4-mapped peer of a dual-stack socket comes back as IPv4.
+Endpoint FromSockaddr(const sockaddr_storage& storage) {
+  Endpoint e;
+  if (storage.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&storage);
+    e.port = ntohs(in6->sin6_port);
+    std::memcpy(e.address6.data(), &in6->sin6_addr, 16);
+    if (const std::optional<uint32_t> mapped = MappedIpv4(e.address6)) {
+      e.address = *mapped;
+      e.address6 = {};
+    } else {
+      e.v6 = true;
+    }
+    return e;
+  }
+  const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
+  e.address = ntohl(in->sin_addr.s_addr);
+  e.port = ntohs(in->sin_port);
+  return e;
 }
 
 NetError LastError() {
@@ -117,12 +151,40 @@ NetError NetErrorFromErrno(int err) {
   return NetError::kOther;
 }
 
+std::optional<Endpoint> EndpointFromText(std::string_view address, uint16_t port) {
+  if (const std::optional<uint32_t> v4 = ParseDottedAddress(address, OctetDigits::kAtMostThree))
+    return Endpoint{*v4, port};
+  const std::optional<Ipv6Bytes> v6 = ParseIpv6Address(address);
+  if (!v6) return std::nullopt;
+  if (const std::optional<uint32_t> mapped = MappedIpv4(*v6)) return Endpoint{*mapped, port};
+  return Endpoint{0, port, true, *v6};
+}
+
+std::string EndpointAddressText(const Endpoint& e) {
+  return e.v6 ? FormatIpv6Address(e.address6) : FormatDottedAddress(e.address);
+}
+
+bool IsUnspecified(const Endpoint& e) {
+  return e.v6 ? e.address6 == Ipv6Bytes{} : e.address == 0;
+}
+
 NetError CreateSocket(SocketKind kind, SocketHandle* handle) {
+  return CreateSocket(kind, AddressFamily::kIpv4, handle);
+}
+
+NetError CreateSocket(SocketKind kind, AddressFamily family, SocketHandle* handle) {
   int type = kind == SocketKind::kStream ? SOCK_STREAM : SOCK_DGRAM;
-  int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  int domain = family == AddressFamily::kIpv6 ? AF_INET6 : AF_INET;
+  int fd = ::socket(domain, type | SOCK_CLOEXEC, 0);
   if (fd < 0) return LastError();
   *handle = MakeHandle(fd);
   return NetError::kOk;
+}
+
+NetError SetDualStack(SocketHandle handle) {
+  int off = 0;
+  return ::setsockopt(Fd(handle), IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0 ? NetError::kOk
+                                                                                    : LastError();
 }
 
 NetError CloseSocket(SocketHandle handle) {
@@ -174,8 +236,8 @@ NetError SetIntOption(SocketHandle handle, int option, int value) {
 }
 
 NetError Bind(SocketHandle handle, Endpoint local) {
-  sockaddr_in sa = ToSockaddr(local);
-  if (::bind(Fd(handle), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return NetError::kOk;
+  SockAddr sa = ToSockaddr(local);
+  if (::bind(Fd(handle), sa.get(), sa.length) == 0) return NetError::kOk;
   // Binding to an address this host does not have is "address not available".
   return LastError();
 }
@@ -193,9 +255,9 @@ NetError Accept(SocketHandle listener, SocketHandle* accepted) {
 }
 
 NetError Connect(SocketHandle handle, Endpoint remote) {
-  sockaddr_in sa = ToSockaddr(remote);
+  SockAddr sa = ToSockaddr(remote);
   NoteConnectStarted(handle);
-  if (::connect(Fd(handle), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return NetError::kOk;
+  if (::connect(Fd(handle), sa.get(), sa.length) == 0) return NetError::kOk;
   NetError e = LastError();
   return e == NetError::kInProgress ? NetError::kWouldBlock : e;
 }
@@ -220,9 +282,8 @@ NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* receive
 }
 
 NetError SendTo(SocketHandle handle, const void* data, size_t length, Endpoint to, size_t* sent) {
-  sockaddr_in sa = ToSockaddr(to);
-  ssize_t n =
-      ::sendto(Fd(handle), data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  SockAddr sa = ToSockaddr(to);
+  ssize_t n = ::sendto(Fd(handle), data, length, MSG_NOSIGNAL, sa.get(), sa.length);
   if (n < 0) {
     NetError e = LastError();
     if (e == NetError::kWouldBlock) NoteSendBlocked(handle);
@@ -234,13 +295,12 @@ NetError SendTo(SocketHandle handle, const void* data, size_t length, Endpoint t
 
 NetError ReceiveFrom(SocketHandle handle, void* buffer, size_t size, Endpoint* from,
                      size_t* received) {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  ssize_t n = ::recvfrom(Fd(handle), buffer, size, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+  SockAddr sa;
+  ssize_t n = ::recvfrom(Fd(handle), buffer, size, 0, sa.get(), &sa.length);
   NoteReceiveCall(handle, n >= 0);
   if (n < 0) return LastError();
   *received = static_cast<size_t>(n);
-  if (from) *from = FromSockaddr(sa);
+  if (from) *from = FromSockaddr(sa.storage);
   return NetError::kOk;
 }
 
@@ -250,18 +310,16 @@ NetError Shutdown(SocketHandle handle, ShutdownHow how) {
 }
 
 NetError GetLocalEndpoint(SocketHandle handle, Endpoint* local) {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (::getsockname(Fd(handle), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return LastError();
-  *local = FromSockaddr(sa);
+  SockAddr sa;
+  if (::getsockname(Fd(handle), sa.get(), &sa.length) != 0) return LastError();
+  *local = FromSockaddr(sa.storage);
   return NetError::kOk;
 }
 
 NetError GetPeerEndpoint(SocketHandle handle, Endpoint* peer) {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (::getpeername(Fd(handle), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return LastError();
-  *peer = FromSockaddr(sa);
+  SockAddr sa;
+  if (::getpeername(Fd(handle), sa.get(), &sa.length) != 0) return LastError();
+  *peer = FromSockaddr(sa.storage);
   return NetError::kOk;
 }
 

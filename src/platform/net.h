@@ -1,4 +1,4 @@
-// Thin wrappers over the host's IPv4 socket calls. Every call reports a
+// Thin wrappers over the host's socket calls, IPv4 and IPv6. Every call reports a
 // `NetError` instead of errno, and the calls that the readiness model
 // depends on (recv, accept, send) re-enable their event as a message-based
 // socket stack would (see socket_events.h).
@@ -8,13 +8,16 @@
 // socket never reaches a later socket that reuses the descriptor.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/dotted_address.h"
+#include "util/ip_address.h"
 
 namespace tovrik::platform {
 
@@ -46,15 +49,35 @@ enum class NetError : uint16_t {
 const char* NetErrorName(NetError error);
 NetError NetErrorFromErrno(int err);
 
-// An IPv4 endpoint in host byte order.
+// An endpoint: an IPv4 address in host byte order, or with `v6` the IPv6
+// address in `address6`. An IPv4 peer of a dual-stack socket is reported as
+// an IPv4 endpoint, never as its mapped IPv6 form.
 struct Endpoint {
   uint32_t address = 0;
   uint16_t port = 0;
+  bool v6 = false;
+  Ipv6Bytes address6{};
 };
 
 enum class SocketKind { kStream, kDatagram };
+enum class AddressFamily { kIpv4, kIpv6 };
 
+inline AddressFamily FamilyOf(const Endpoint& e) {
+  return e.v6 ? AddressFamily::kIpv6 : AddressFamily::kIpv4;
+}
+// The endpoint of an address text (dotted IPv4 of at most three digits a
+// number, or IPv6 text; a mapped IPv6 address reads as its IPv4 address).
+std::optional<Endpoint> EndpointFromText(std::string_view address, uint16_t port);
+// The address of `e` as CanonicalAddressText shows it.
+std::string EndpointAddressText(const Endpoint& e);
+// The unspecified address (0.0.0.0 or ::).
+bool IsUnspecified(const Endpoint& e);
+
+// An IPv4 socket.
 NetError CreateSocket(SocketKind kind, SocketHandle* handle);
+NetError CreateSocket(SocketKind kind, AddressFamily family, SocketHandle* handle);
+// An IPv6 socket that also takes IPv4 peers (IPV6_V6ONLY off).
+NetError SetDualStack(SocketHandle handle);
 NetError CloseSocket(SocketHandle handle);
 NetError SetNonBlocking(SocketHandle handle);
 NetError SetReuseAddress(SocketHandle handle, bool on);

@@ -38,12 +38,22 @@ struct Answer {
 
 NetError SystemResolve(const std::string& text, bool reverse, std::string* answer) {
   if (reverse) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, text.c_str(), &sa.sin_addr) != 1) return NetError::kHostNotFound;
+    // A client address is dotted IPv4 or IPv6 text.
+    sockaddr_storage storage{};
+    socklen_t length = sizeof(sockaddr_in);
+    auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, text.c_str(), &in->sin_addr) == 1) {
+      in->sin_family = AF_INET;
+    } else if (::inet_pton(AF_INET6, text.c_str(), &in6->sin6_addr) == 1) {
+      in6->sin6_family = AF_INET6;
+      length = sizeof(sockaddr_in6);
+    } else {
+      return NetError::kHostNotFound;
+    }
     char host[NI_MAXHOST];
-    int rc = ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr,
-                           0, NI_NAMEREQD);
+    int rc = ::getnameinfo(reinterpret_cast<sockaddr*>(&storage), length, host, sizeof host,
+                           nullptr, 0, NI_NAMEREQD);
     if (rc != 0) return rc == EAI_AGAIN ? NetError::kTimedOut : NetError::kHostNotFound;
     *answer = host;
     return NetError::kOk;

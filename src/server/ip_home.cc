@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "util/dotted_address.h"
+#include "util/ip_address.h"
 #include "util/number_scan.h"
 #include "util/trim.h"
 
@@ -53,12 +54,12 @@ std::optional<RIPHomeStr> ParseIpHome(std::string_view key, std::string_view val
   const std::string_view address_text = TrimBlanks(CutField(rest, false));
   const std::string_view name_text = CutField(rest, false);
   const std::string_view alt_text = CutField(rest, true);
-  const std::optional<uint32_t> address = ParseDottedAddress(address_text);
-  if (!address) return std::nullopt;
+  std::string address = CanonicalAddressText(address_text);
+  if (address.empty()) return std::nullopt;
   RIPHomeStr home;
   home.index = *index;
-  home.address = FormatDottedAddress(*address);
-  home.address_value = *address;
+  home.address_value = ParseDottedAddress(address).value_or(0);
+  home.address = std::move(address);
   home.name = HomeName(name_text);
   home.alt_address = NormalisedAddress(alt_text);
   return home;

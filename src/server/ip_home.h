@@ -20,8 +20,8 @@ inline constexpr size_t kIpHomeNameMax = 59;
 
 struct RIPHomeStr {
   int index = 0;               // the number after "IP" in the key
-  std::string address;         // normalised "%u.%u.%u.%u"
-  uint32_t address_value = 0;  // first number in the most significant byte
+  std::string address;         // normalised "%u.%u.%u.%u", or IPv6 text (RFC 5952)
+  uint32_t address_value = 0;  // first number in the most significant byte; 0 for IPv6
   std::string name;            // trimmed, at most kIpHomeNameMax bytes, may be empty
   std::string alt_address;     // normalised, or empty
 
@@ -35,9 +35,10 @@ std::optional<int> ParseIpHomeKey(std::string_view key);
 // "IP<index>".
 std::string FormatIpHomeKey(int index);
 
-// Nothing when the key is not an IP home key or the address is not four
-// numbers of at most 255. An alternative address that does not parse is
-// left empty. Blanks and tabs around each field are ignored.
+// Nothing when the key is not an IP home key or the address is neither four
+// numbers of at most 255 nor an IPv6 address (a mapped IPv6 address stands
+// for its IPv4 address). An alternative address, announced by PASV, is IPv4
+// only; one that does not parse is left empty. Blanks and tabs around each field are ignored.
 std::optional<RIPHomeStr> ParseIpHome(std::string_view key, std::string_view value);
 
 // The value that ParseIpHome reads back into `home`.

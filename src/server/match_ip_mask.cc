@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "server/ipv6_mask.h"
 #include "util/ascii_case.h"
+#include "util/ip_address.h"
 #include "util/match_mask.h"
 #include "util/number_scan.h"
 
@@ -65,6 +67,15 @@ bool MatchAddress(std::string_view mask, std::string_view address) {
   }
 }
 
+bool MatchesEveryAddress(std::string_view mask) {
+  if (mask.empty()) return false;
+  const std::string mask_text = std::string(mask) + '.';
+  std::string_view rest = mask_text;
+  while (const std::optional<std::string_view> part = CutPart(rest))
+    if (*part != "*") return false;
+  return true;
+}
+
 }  // namespace
 
 IpMaskFlags& ProcessIpMaskFlags() {
@@ -73,6 +84,8 @@ IpMaskFlags& ProcessIpMaskFlags() {
 }
 
 bool IsHostNameMask(std::string_view mask) {
+  // Hex digits are letters, but an IPv6 mask never names hosts.
+  if (IsIpv6Mask(mask)) return false;
   for (size_t i = 1; i < mask.size(); ++i) {
     if (IsAsciiLetter(mask[i])) return true;
   }
@@ -81,8 +94,12 @@ bool IsHostNameMask(std::string_view mask) {
 
 bool MatchIpMask(std::string_view mask, std::string_view address, std::string_view host_name,
                  IpMaskFlags& flags) {
+  if (IsIpv6Mask(mask)) return MatchIpv6Mask(mask, address);
   if (IsHostNameMask(mask)) flags.resolve_names = flags.name_rules = true;
   if (flags.name_rules && !host_name.empty() && MatchHostName(mask, host_name)) return true;
+  // An IPv6 client meets the dotted parts of an IPv4 mask only where every
+  // part is "*" (as in "*" or "*.*.*.*", which stand for every client).
+  if (LooksLikeIpv6(address)) return MatchesEveryAddress(mask);
   return MatchAddress(mask, address);
 }
 

@@ -7,6 +7,9 @@
 // that begins with its parts. A host-name mask is any mask with a letter from
 // its second character on; it is matched from the end of the host name, so
 // "*.example.com" covers any number of labels before "example.com".
+// A mask with a ":" is an IPv6 address mask (ipv6_mask.h): it is never a
+// host-name mask and never turns name look-ups on. IPv6 clients match IPv6
+// masks, and of the IPv4 masks only those made of "*" parts alone.
 //
 // Main thread only: the process-wide flags below are plain booleans.
 #pragma once

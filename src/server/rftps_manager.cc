@@ -16,8 +16,8 @@ namespace {
 RFTPSManager* g_instance = nullptr;
 constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
 constexpr std::string_view kHandedOnKeys[] = {
-    "DirChangeMesFile", "DirChangeMesFile2",   "LinkFile",
-    "LinkFile2",        "OpenFilesUploadMode", "DirListMask",
+    "DirChangeMesFile",    "DirChangeMesFile2", "LinkFile",         "LinkFile2",
+    "OpenFilesUploadMode", "DirListMask",       "PassivePortRange", "PassiveAddress",
 };
 }  // namespace
 

@@ -10,9 +10,9 @@ namespace {
 using C = RFTPSComInterp;
 
 constexpr CommandEntry kAnyState[] = {
-    {"NOOP", &C::CmdNoop}, {"STAT", &C::CmdStat}, {"SYST", &C::CmdSyst},
-    {"REIN", &C::CmdRein}, {"QUIT", &C::CmdQuit}, {"HELP", &C::CmdHelp},
-    {"USER", &C::CmdUser}, {"PASS", &C::CmdPass}, {"OPEN", &C::CmdOpen},
+    {"NOOP", &C::CmdNoop}, {"STAT", &C::CmdStat}, {"SYST", &C::CmdSyst}, {"REIN", &C::CmdRein},
+    {"QUIT", &C::CmdQuit}, {"HELP", &C::CmdHelp}, {"USER", &C::CmdUser}, {"PASS", &C::CmdPass},
+    {"OPEN", &C::CmdOpen}, {"FEAT", &C::CmdFeat}, {"OPTS", &C::CmdOpts}, {"HOST", &C::CmdHost},
 };
 
 constexpr CommandEntry kLoggedIn[] = {
@@ -24,6 +24,7 @@ constexpr CommandEntry kLoggedIn[] = {
     {"LIST", &C::CmdList}, {"NLST", &C::CmdNlst}, {"MODE", &C::CmdMode}, {"STRU", &C::CmdStru},
     {"PORT", &C::CmdPort}, {"TYPE", &C::CmdType}, {"CWD", &C::CmdCwd},   {"RMD", &C::CmdRmd},
     {"MKD", &C::CmdMkd},   {"XCWD", &C::CmdXcwd}, {"XRMD", &C::CmdXrmd}, {"XMKD", &C::CmdXmkd},
+    {"EPSV", &C::CmdEpsv}, {"EPRT", &C::CmdEprt},
 };
 
 }  // namespace
@@ -36,7 +37,7 @@ std::span<const CommandEntry> CommandTable::LoggedIn() {
 }
 
 bool CommandTable::KeepsRestart(std::string_view line) {
-  for (std::string_view w : {"STOR", "RETR", "PORT", "PASV"})
+  for (std::string_view w : {"STOR", "RETR", "PORT", "PASV", "EPRT", "EPSV"})
     if (StartsWithIgnoringCase(line, w)) return true;
   return false;
 }

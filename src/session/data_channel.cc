@@ -44,29 +44,59 @@ DataChannel::PortResult DataChannel::SetActiveTarget(std::string_view line,
   for (int v : {h[0], h[1], h[2], h[3], p[0], p[1]})
     if (valid && (v < 0 || v > 255)) valid = false;
   if (!valid) return PortResult::kSyntax;
-  Drop(passive_);
-  passive_mode_ = false;
   char address[16];
   std::snprintf(address, sizeof address, "%d.%d.%d.%d", h[0], h[1], h[2], h[3]);
+  return SetExtendedTarget(address, static_cast<uint16_t>(p[0] * 256 + p[1]), client_ip,
+                           block_bounce);
+}
+
+// Both families compare as text: the session's client address and the
+// target are in the one form CanonicalAddressText gives.
+DataChannel::PortResult DataChannel::SetExtendedTarget(const std::string& address, uint16_t port,
+                                                       const std::string& client_ip,
+                                                       bool block_bounce) {
+  Drop(passive_);
+  passive_mode_ = false;
   if (block_bounce && address != client_ip) {
     target_address_ = client_ip;
     return PortResult::kBounce;
   }
   target_address_ = address;
-  target_port_ = static_cast<uint16_t>(p[0] * 256 + p[1]);
+  target_port_ = port;
   return PortResult::kOk;
 }
 
-uint16_t DataChannel::OpenPassive(const std::string& local_ip) {
+uint16_t DataChannel::OpenPassive(const std::string& local_ip,
+                                  const std::optional<PassivePortRange>& range) {
   // A listener still open goes first, so that its ID leaves the registry.
   Drop(passive_);
-  passive_ = NewSocket();
-  if (passive_->Listen(0, false, local_ip.c_str()) != WS_OK) {
+  bool listening = false;
+  if (range) {
+    listening = ListenInRange(local_ip, *range);
+  } else {
+    passive_ = NewSocket();
+    listening = passive_->Listen(0, false, local_ip.c_str()) == WS_OK;
+  }
+  if (!listening) {
     Drop(passive_);
     return 0;
   }
   passive_mode_ = true;
   return passive_->GetLocalPort();
+}
+
+// Tries the ports of the range in turn until one binds; every port of the
+// range may be taken by other sessions at once.
+bool DataChannel::ListenInRange(const std::string& local_ip, const PassivePortRange& range) {
+  const uint32_t start = NextPassivePortStart(range);
+  for (uint32_t step = 0; step < range.size(); ++step) {
+    passive_ = NewSocket();
+    const int rc = passive_->Listen(range.At(start, step), false, local_ip.c_str());
+    if (rc == WS_OK) return true;
+    Drop(passive_);
+    if (rc != WS_PortUsed) return false;
+  }
+  return false;
 }
 
 int DataChannel::OpenActive(const std::string& local_ip, bool* used_any_port) {

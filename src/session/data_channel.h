@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/event_loop.h"
+#include "session/passive_ports.h"
 #include "session/session_types.h"
 #include "socket/rwin_socket.h"
 
@@ -44,10 +46,16 @@ class DataChannel {
   // previous target kept. Ends passive mode either way but on a syntax error.
   PortResult SetActiveTarget(std::string_view line, const std::string& client_ip,
                              bool block_bounce);
+  // EPRT: the target `address` (as CanonicalAddressText shows it, either
+  // family) and `port`, with the bounce check and passive mode as for PORT.
+  PortResult SetExtendedTarget(const std::string& address, uint16_t port,
+                               const std::string& client_ip, bool block_bounce);
 
-  // PASV: a new passive socket listens on `local_ip`, any port. Returns its
-  // port, or 0 when it could not listen (passive mode is then off).
-  uint16_t OpenPassive(const std::string& local_ip);
+  // PASV and EPSV: a new passive socket listens on `local_ip`, at a port of
+  // `range` when one is given, else any port. Returns its port, or 0 when it
+  // could not listen (passive mode is then off).
+  uint16_t OpenPassive(const std::string& local_ip,
+                       const std::optional<PassivePortRange>& range = std::nullopt);
   // Connects to the target from `local_ip`; when the fixed source port is
   // refused, tries again from any port and says so in `*used_any_port`.
   // Returns the socket status; on failure no data socket is left.
@@ -78,6 +86,10 @@ class DataChannel {
   RWinSocket* data() { return data_.get(); }
   const RWinSocket* data() const { return data_.get(); }
 
+  // After "EPSV ALL" only EPSV may set up data connections (RFC 2428).
+  bool epsv_only() const { return epsv_only_; }
+  void set_epsv_only() { epsv_only_ = true; }
+
   bool passive_mode() const { return passive_mode_; }
   void set_passive_mode(bool on) { passive_mode_ = on; }
 
@@ -99,6 +111,7 @@ class DataChannel {
 
  private:
   std::unique_ptr<RWinSocket> NewSocket();
+  bool ListenInRange(const std::string& local_ip, const PassivePortRange& range);
   void Drop(std::unique_ptr<RWinSocket>& socket);
 
   ServerSession* owner_;
@@ -109,6 +122,7 @@ class DataChannel {
   uint16_t target_port_ = 0;
   uint16_t source_port_ = 0;
   bool passive_mode_ = false;
+  bool epsv_only_ = false;
   DataState state_ = DataState::kDataIdle;
   int64_t speed_limit_ = 0;
 };

@@ -124,6 +124,13 @@ class RFTPSComInterp : public ServerSession {
   // --- Data connections and transfers (session_data*.cc, session_transfer*.cc) ---
   void CmdPort(std::string_view line);
   void CmdPasv(std::string_view line);
+  void CmdEpsv(std::string_view line);
+  void CmdEprt(std::string_view line);
+  // FEAT, OPTS and HOST (session_extended.cc).
+  void CmdFeat(std::string_view line);
+  void CmdOpts(std::string_view line);
+  void OptsUtf8(std::string_view options);
+  void CmdHost(std::string_view line);
   void CmdRest(std::string_view line);
   void CmdRetr(std::string_view line);
   void CmdStor(std::string_view line);
@@ -184,6 +191,10 @@ class RFTPSComInterp : public ServerSession {
   // Opens the active data connection; logs when the fixed source port was
   // refused. Returns the socket status.
   int OpenActiveData();
+  // A new passive listener for PASV and EPSV (the old one and any transfer
+  // waiting on it end first); its port, or 0.
+  uint16_t OpenPassiveListener();
+  std::string PassiveAnnouncedAddress() const;
   void OnDataConnected(int status);
   void OnDataClosed(int status);
   void SendOpeningReply();
@@ -233,6 +244,7 @@ class RFTPSComInterp : public ServerSession {
   void SitePswd(const std::string& argument);
   void SiteExec(const std::string& argument);
   void SiteIndex(const std::string& argument);
+  void SiteHelp(const std::string& argument);
 
   ConnectionInfo connection_;
   platform::WindowHandle main_window_;

@@ -10,10 +10,15 @@
 #include "server/server_state.h"
 #include "session/rftps_com_interp.h"
 #include "session/socket_options.h"
+#include "util/dotted_address.h"
+#include "util/ip_address.h"
 
 namespace tovrik {
 
 void RFTPSComInterp::CmdPort(std::string_view line) {
+  if (channel_.epsv_only()) return Reply(kReplyNotAfterEpsvAll, "PORT");
+  // PORT names IPv4 addresses only; over IPv6 the client uses EPRT.
+  if (LooksLikeIpv6(connection_.local_ip)) return Reply(kReplyPortUseEprt);
   switch (channel_.SetActiveTarget(line, connection_.client_ip,
                                    ProcessGlobalSettings().block_ftp_bounce_attack)) {
     case DataChannel::PortResult::kSyntax:
@@ -25,19 +30,28 @@ void RFTPSComInterp::CmdPort(std::string_view line) {
   }
 }
 
-void RFTPSComInterp::CmdPasv(std::string_view) {
-  channel_.set_passive_mode(false);
-  std::string local = control_->GetLocalIP();
-  std::string announced = local;
+// The address PASV announces: the IP home's alternative address, else the
+// configured PassiveAddress, else the control connection's own.
+std::string RFTPSComInterp::PassiveAnnouncedAddress() const {
   if (RFTPSManager* server = RFTPSManager::Instance())
     for (const RIPHomeStr& home : server->ip_homes())
-      if (home.address_value == connection_.host_ip && !home.alt_address.empty())
-        announced = home.alt_address;
+      if (home.address == connection_.local_ip && !home.alt_address.empty())
+        return home.alt_address;
+  const std::string& configured = ProcessGlobalSettings().passive_address;
+  if (ParseDottedAddress(configured)) return configured;
+  return control_->GetLocalIP();
+}
+
+void RFTPSComInterp::CmdPasv(std::string_view) {
+  if (channel_.epsv_only()) return Reply(kReplyNotAfterEpsvAll, "PASV");
+  // PASV answers with an IPv4 address; over IPv6 the client uses EPSV.
+  if (LooksLikeIpv6(connection_.local_ip)) return Reply(kReplyPasvUseEpsv);
+  channel_.set_passive_mode(false);
+  const std::string announced = PassiveAnnouncedAddress();
   int a[4];
   if (std::sscanf(announced.c_str(), "%d.%d.%d.%d", &a[0], &a[1], &a[2], &a[3]) != 4)
     return Reply(kReplyCommandNotUnderstood, "PASV");
-  if (channel_.listening()) OnDataClosed(WS_Error);
-  uint16_t port = channel_.OpenPassive(local);
+  uint16_t port = OpenPassiveListener();
   if (port == 0) return Reply(kReplyCommandNotUnderstood, "PASV");
   Reply(kReplyPasvEntering, a[0], a[1], a[2], a[3], port / 256, port % 256);
 }

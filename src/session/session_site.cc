@@ -38,7 +38,7 @@ void RFTPSComInterp::ContinueSite(const std::string& argument) {
   static constexpr SiteCommand kCommands[] = {
       {"PSWD", &RFTPSComInterp::SitePswd}, {"EXEC", &RFTPSComInterp::SiteExec},
       {"SET", &RFTPSComInterp::SiteSet},   {"INDEX", &RFTPSComInterp::SiteIndex},
-      {"ZONE", &RFTPSComInterp::SiteZone},
+      {"ZONE", &RFTPSComInterp::SiteZone}, {"HELP", &RFTPSComInterp::SiteHelp},
   };
   for (const SiteCommand& c : kCommands) {
     if (StartsWithIgnoringCase(argument, c.word)) {
@@ -59,6 +59,10 @@ void RFTPSComInterp::SiteSet(const std::string& argument) {
   } else {
     Reply(kReplySiteUnsupported);
   }
+}
+
+void RFTPSComInterp::SiteHelp(const std::string&) {
+  for (int id : {kReplySiteHelpHeader, kReplySiteHelpRow, kReplySiteHelpOkay}) Reply(id);
 }
 
 void RFTPSComInterp::SiteZone(const std::string&) {

@@ -127,18 +127,29 @@ void RWinSocket::HardClose() {
   bytes_sent_ = bytes_received_ = 0;
 }
 
-int RWinSocket::CreateHandle() {
+int RWinSocket::CreateHandle(platform::AddressFamily family) {
   HardClose();
   platform::SocketHandle h;
   auto kind = kind_ == kKindTcp ? platform::SocketKind::kStream : platform::SocketKind::kDatagram;
-  platform::NetError e = platform::CreateSocket(kind, &h);
-  Trace("Sock ID=%u socket(PF_INET,%s) --> %s", id_,
+  platform::NetError e = platform::CreateSocket(kind, family, &h);
+  Trace("Sock ID=%u socket(%s,%s) --> %s", id_,
+        family == platform::AddressFamily::kIpv6 ? "PF_INET6" : "PF_INET",
         kind_ == kKindTcp ? "SOCK_STREAM" : "SOCK_DGRAM", platform::NetErrorName(e));
   if (e != platform::NetError::kOk) return MapNetError(e);
   handle_ = h;
   L().by_handle[h] = this;
   if (platform::SetNonBlocking(h) != platform::NetError::kOk) return WS_Error;
   return WS_OK;
+}
+
+int RWinSocket::CreateAnyAddressHandle(uint16_t port, platform::Endpoint* bind_to) {
+  if (kind_ == kKindTcp && CreateHandle(platform::AddressFamily::kIpv6) == WS_OK &&
+      platform::SetDualStack(handle_) == platform::NetError::kOk) {
+    *bind_to = platform::Endpoint{0, port, true, {}};
+    return WS_OK;
+  }
+  *bind_to = platform::Endpoint{0, port};
+  return CreateHandle(platform::AddressFamily::kIpv4);
 }
 
 int64_t RWinSocket::CapToBudgets(int64_t chunk) const {
@@ -232,17 +243,18 @@ uint16_t RWinSocket::GetLocalPort() const {
 
 std::string RWinSocket::GetPeerIP() const {
   if (!open_) return "";
-  if (kind_ == kKindUdp) return FormatDottedAddress(udp_sender_.address);
+  if (kind_ == kKindUdp) return platform::EndpointAddressText(udp_sender_);
   platform::Endpoint peer;
   if (platform::GetPeerEndpoint(handle_, &peer) != platform::NetError::kOk) return "";
-  return FormatDottedAddress(peer.address);
+  return platform::EndpointAddressText(peer);
 }
 
 std::string RWinSocket::GetLocalIP() const {
   platform::Endpoint local;
   if (handle_ != platform::kInvalidSocket &&
-      platform::GetLocalEndpoint(handle_, &local) == platform::NetError::kOk && local.address != 0)
-    return FormatDottedAddress(local.address);
+      platform::GetLocalEndpoint(handle_, &local) == platform::NetError::kOk &&
+      !platform::IsUnspecified(local))
+    return platform::EndpointAddressText(local);
   // The address a datagram to the loopback would leave from.
   platform::SocketHandle probe;
   std::string result;

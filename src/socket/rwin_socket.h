@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,19 @@ class RWinSocket {
   void CloseEvent(platform::NetError error);
   void FinishClose(int status);
   int ConnectStep(bool after_lookup);
+  bool UsableBindAddress() const;
+  bool NeedsBind() const;
+  platform::Endpoint LocalEndpoint() const;
   void LookupComplete(platform::NetError error);
   void PerSocketTick();
   bool TickTimeouts();
   void Notify(int operation, int status);
   void PostSelf(uint32_t event);
   void HardClose();
-  int CreateHandle();
+  int CreateHandle(platform::AddressFamily family = platform::AddressFamily::kIpv4);
+  // The listening socket of every address: IPv6 taking IPv4 peers too, or
+  // IPv4 alone on a host without IPv6.
+  int CreateAnyAddressHandle(uint16_t port, platform::Endpoint* bind_to);
   int64_t CapToBudgets(int64_t chunk) const;
   void CountTraffic(int64_t n);
   void LineScan(int64_t n);
@@ -214,7 +221,7 @@ class RWinSocket {
   platform::Endpoint remote_;
   int connect_status_ = WS_OK;
   uint16_t bind_port_ = 0;
-  uint32_t bind_address_ = 0;
+  std::optional<platform::Endpoint> bind_address_;  // the local address asked for
   std::unique_ptr<char[]> host_name_;
 
   // Lookup.

@@ -33,12 +33,17 @@ int RWinSocket::Listen(uint16_t port, bool reuse_address, const char* address) {
     connection_waiting_ = false;
     health_countdown_ = kHealthCheckSeconds;
     RestartCounters(-1);
-    std::optional<uint32_t> bind_to = 0;
-    if (address) bind_to = ParseDottedAddress(address, OctetDigits::kAtMostThree);
-    if (!bind_to) rc = WS_NoListen;
-    if (rc == WS_OK) rc = CreateHandle();
+    std::optional<platform::Endpoint> bind_to;
+    if (address) {
+      bind_to = platform::EndpointFromText(address, port);
+      if (!bind_to) rc = WS_NoListen;
+      if (rc == WS_OK) rc = CreateHandle(platform::FamilyOf(*bind_to));
+    } else {
+      bind_to.emplace();
+      rc = CreateAnyAddressHandle(port, &*bind_to);
+    }
     if (rc == WS_OK && reuse_address) platform::SetReuseAddress(handle_, true);
-    if (rc == WS_OK) rc = MapNetError(platform::Bind(handle_, {*bind_to, port}));
+    if (rc == WS_OK) rc = MapNetError(platform::Bind(handle_, *bind_to));
     if (rc == WS_OK) {
       uint32_t events = kind_ == kKindTcp ? (platform::kFdAccept | platform::kFdClose)
                                           : (platform::kFdRead | platform::kFdWrite);
@@ -114,12 +119,11 @@ int RWinSocket::CallHost(const char* host, uint16_t remote_port, uint16_t local_
   if (rc == WS_OK) {
     RestartCounters(-1);
     bind_port_ = local_port;
-    bind_address_ = 0;
-    if (local_address)
-      bind_address_ = ParseDottedAddress(local_address, OctetDigits::kAtMostThree).value_or(0);
+    bind_address_.reset();
+    if (local_address) bind_address_ = platform::EndpointFromText(local_address, local_port);
     connect_after_lookup_ = false;
-    const std::optional<uint32_t> remote = ParseDottedAddress(host, OctetDigits::kAtMostThree);
-    remote_ = platform::Endpoint{remote.value_or(0), remote_port};
+    const std::optional<platform::Endpoint> remote = platform::EndpointFromText(host, remote_port);
+    remote_ = remote.value_or(platform::Endpoint{0, remote_port});
     resolved_ = remote.has_value();
     if (kind_ == kKindTcp) {
       connecting_ = true;
@@ -139,10 +143,10 @@ int RWinSocket::CallHost(const char* host, uint16_t remote_port, uint16_t local_
     } else if (!resolved_) {
       rc = WS_HostUnknown;
     } else {
-      rc = CreateHandle();
-      if (rc == WS_OK && (bind_port_ || bind_address_)) {
+      rc = CreateHandle(platform::FamilyOf(remote_));
+      if (rc == WS_OK && NeedsBind()) {
         platform::SetReuseAddress(handle_, true);
-        rc = MapNetError(platform::Bind(handle_, {bind_address_, bind_port_}));
+        rc = MapNetError(platform::Bind(handle_, LocalEndpoint()));
       }
       if (rc == WS_OK && !platform::SelectSocketEvents(handle_, L().window, kMsgReadiness,
                                                        platform::kFdRead | platform::kFdWrite))
@@ -155,14 +159,32 @@ int RWinSocket::CallHost(const char* host, uint16_t remote_port, uint16_t local_
   return rc;
 }
 
+bool RWinSocket::UsableBindAddress() const {
+  return bind_address_ && bind_address_->v6 == remote_.v6 &&
+         !platform::IsUnspecified(*bind_address_);
+}
+
+bool RWinSocket::NeedsBind() const {
+  return bind_port_ != 0 || UsableBindAddress();
+}
+
+// The local address of a connection: the one asked for when it is of the
+// remote's family (a connection cannot cross families), else any address.
+platform::Endpoint RWinSocket::LocalEndpoint() const {
+  platform::Endpoint local = UsableBindAddress() ? *bind_address_ : platform::Endpoint{};
+  local.v6 = remote_.v6;
+  local.port = bind_port_;
+  return local;
+}
+
 int RWinSocket::ConnectStep(bool after_lookup) {
   if (!connecting_) return WS_Error;
   if (after_lookup) {
     connect_after_lookup_ = false;
     if (lookup_status_ == WS_OK) {
-      const std::optional<uint32_t> remote =
-          ParseDottedAddress(host_name_.get(), OctetDigits::kAtMostThree);
-      if (remote) remote_.address = *remote;
+      const std::optional<platform::Endpoint> remote =
+          platform::EndpointFromText(host_name_.get(), remote_.port);
+      if (remote) remote_ = *remote;
       resolved_ = remote.has_value();
     }
   }
@@ -173,11 +195,11 @@ int RWinSocket::ConnectStep(bool after_lookup) {
     return status;
   };
   if (!resolved_) return fail(WS_HostUnknown);
-  int rc = CreateHandle();
+  int rc = CreateHandle(platform::FamilyOf(remote_));
   if (rc != WS_OK) return fail(rc);
-  if (bind_port_ != 0 || bind_address_ != 0) {
+  if (NeedsBind()) {
     platform::SetReuseAddress(handle_, true);
-    rc = MapNetError(platform::Bind(handle_, {bind_address_, bind_port_}));
+    rc = MapNetError(platform::Bind(handle_, LocalEndpoint()));
     if (rc != WS_OK) return fail(rc);
   }
   if (!platform::SelectSocketEvents(handle_, L().window, kMsgReadiness,
@@ -185,7 +207,7 @@ int RWinSocket::ConnectStep(bool after_lookup) {
     return fail(WS_Error);
   RestartCounters(kConnect);
   platform::NetError e = platform::Connect(handle_, remote_);
-  Trace("Sock ID=%u connect(%s:%u) --> %s", id_, FormatDottedAddress(remote_.address).c_str(),
+  Trace("Sock ID=%u connect(%s:%u) --> %s", id_, platform::EndpointAddressText(remote_).c_str(),
         remote_.port, platform::NetErrorName(e));
   if (e == platform::NetError::kOk || e == platform::NetError::kWouldBlock) return WS_OK;
   return fail(MapNetError(e));

@@ -27,7 +27,7 @@ int RWinSocket::DNSLookup(char* text, int size) {
     if (auto_restart_) elapsed_[kLookup] = 0;
     lookup_target_ = text;
     lookup_target_size_ = size;
-    lookup_by_address_ = ParseDottedAddress(text, OctetDigits::kAtMostThree).has_value();
+    lookup_by_address_ = platform::EndpointFromText(text, 0).has_value();
     if (!lookup_buffer_) lookup_buffer_ = L().TakeLookupBuffer();
     lookup_request_ =
         platform::StartLookup(L().window, kMsgSocketService, text, lookup_by_address_);

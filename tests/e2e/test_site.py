@@ -48,7 +48,10 @@ def account_server(tovrik_server):
     ("SITE SET TRANSFERPROGRESS  ON", "501 SITE option not supported."),
     ("SITE SET TRANSFERPROGRESS", "501 SITE option not supported."),
     ("SITE SET", "501 SITE option not supported."),
-    ("SITE HELP", "501 SITE option not supported."),
+    # SITE HELP lists the SITE commands (it was refused with 501 before).
+    ("SITE HELP", "214-The following SITE commands are recognized.\n"
+                  "   EXEC    HELP    INDEX   PSWD    SET     ZONE\n"
+                  "214 HELP command successful."),
     ("SITE", "501 SITE option not supported."),
     ("SITE CHMOD 777 x", "501 SITE option not supported."),
 ])

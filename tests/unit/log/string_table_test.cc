@@ -29,6 +29,7 @@ struct IdRange {
 
 constexpr IdRange kRanges[] = {
     {kFtpReplyFirstId, kFtpReplyLastId, false},
+    {kExtensionReplyFirstId, kExtensionReplyLastId, false},
     {kLogTextFirstId, kLogTextLastId, true},
     {kClosingReplyFirstId, kClosingReplyLastId, false},
     {kMessageBoxFirstId, kMessageBoxLastId, true},

@@ -26,6 +26,7 @@ struct NamedRange {
 
 const NamedRange kNamedRanges[] = {
     {"FTP replies", "kReply", {TOVRIK_FTP_REPLY_IDS(TOVRIK_NAMED_ID)}},
+    {"extension replies", "kReply", {TOVRIK_EXTENSION_REPLY_IDS(TOVRIK_NAMED_ID)}},
     {"log texts", "kLog", {TOVRIK_LOG_TEXT_IDS(TOVRIK_NAMED_ID)}},
     {"closing replies", "kClose", {TOVRIK_CLOSING_REPLY_IDS(TOVRIK_NAMED_ID)}},
     {"message boxes", "kBox", {TOVRIK_MESSAGE_BOX_IDS(TOVRIK_NAMED_ID)}},

@@ -36,6 +36,26 @@ TEST(IpHomeTest, ParsesAndNormalisesEntries) {
   }
 }
 
+// IPv6 homes keep their address in the shown form and have no 32-bit value;
+// a mapped address is the IPv4 home it stands for. The alternative address
+// is for PASV and so IPv4 only.
+TEST(IpHomeTest, Ipv6Homes) {
+  const ParseCase cases[] = {
+      {"IP1", "::1", {1, "::1", 0, "", ""}},
+      {"IP2", " 2001:DB8:0:0:0:0:0:21 ,v6", {2, "2001:db8::21", 0, "v6", ""}},
+      {"IP3", "::ffff:10.0.0.1", {3, "10.0.0.1", 0x0A000001, "", ""}},
+      {"IP4", "fd00::2,n,203.0.113.5", {4, "fd00::2", 0, "n", "203.0.113.5"}},
+      {"IP5", "fd00::2,n,fd00::3", {5, "fd00::2", 0, "n", ""}},
+  };
+  for (const ParseCase& c : cases) {
+    const std::optional<RIPHomeStr> home = ParseIpHome(c.key, c.value);
+    ASSERT_TRUE(home) << c.key << "=" << c.value;
+    EXPECT_EQ(*home, c.expected) << c.key << "=" << c.value;
+  }
+  for (const char* bad : {"[::1]", "fe80::1%eth0", "2001:db8::/32", ":::1"})
+    EXPECT_FALSE(ParseIpHome("IP1", bad)) << bad;
+}
+
 TEST(IpHomeTest, LongNamesAreCut) {
   const std::string name = "x" + std::string(57, ' ') + "yz" + std::string(10, 'w');
   const std::optional<RIPHomeStr> home = ParseIpHome("IP1", "10.0.0.1," + name);

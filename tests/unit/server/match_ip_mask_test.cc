@@ -195,5 +195,62 @@ TEST(GlobalIpAccessTest, OnlyEvaluatedRulesSetTheNameFlags) {
   EXPECT_TRUE(flags.resolve_names);
 }
 
+// IPv6 masks: each form, the families kept apart, and masks full of hex
+// letters that must not be taken for host names.
+TEST(MatchIpMaskTest, Ipv6Masks) {
+  ExpectCases(
+      {
+          {"2001:db8::7", "2001:db8::7", "", true},
+          {"2001:DB8:0:0:0:0:0:7", "2001:db8::7", "", true},
+          {"2001:db8::7", "2001:db8::8", "", false},
+          {"2001:db8::/32", "2001:db8:ffff::1", "", true},
+          {"2001:db8::/32", "2001:db9::1", "", false},
+          {"2001:db8:8000::/33", "2001:db8:8001::1", "", true},
+          {"2001:db8:8000::/33", "2001:db8:7fff::1", "", false},
+          {"::/0", "fe80::1", "", true},
+          {"::1/128", "::1", "", true},
+          {"2001:db8::/129", "2001:db8::1", "", false},
+          {"2001:db8::/x", "2001:db8::1", "", false},
+          {"2001:db8:*", "2001:db8:1:2::3", "", true},
+          {"2001:db8:*", "2001:db9::3", "", false},
+          {"fe80", "fe80::1", "", false},  // no ":": not an IPv6 mask
+          {"fe80:*", "fe80::fc:ff:fe00:1", "", true},
+          {"fe80:0:0:0:0-ff:*", "fe80::fc:ff:fe00:1", "", true},
+          {"fe80:0:0:0:100-1ff:*", "fe80::fc:ff:fe00:1", "", false},
+          {"fd00:1", "fd00:1::5", "", true},  // fewer groups: a prefix
+          {"1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8", "", false},
+          {"2001:db8::*", "2001:db8::1", "", false},  // "::" is no group form
+          {"[::1]", "::1", "", false},
+          {"::1", "127.0.0.1", "", false},  // IPv6 masks never match IPv4 clients
+          {"::ffff:127.0.0.1", "127.0.0.1", "", false},
+          {"127.0.0.1", "::1", "", false},  // nor IPv4 masks IPv6 clients
+          {"10.*", "::1", "", false},
+          {"*", "::1", "", true},  // but "*" is every client
+          {"*.*.*.*", "2001:db8::1", "", true},
+      },
+      false);
+}
+
+TEST(MatchIpMaskTest, Ipv6MasksNeverTurnNameLookupsOn) {
+  for (const char* mask : {"fe80::*", "dead:beef::/32", "abcd:ef:*", "fe80::1"}) {
+    IpMaskFlags flags;
+    MatchIpMask(mask, "fe80::1", "", flags);
+    EXPECT_FALSE(flags.resolve_names || flags.name_rules) << mask;
+    EXPECT_FALSE(IsHostNameMask(mask)) << mask;
+  }
+  // With name rules on, an IPv6 mask still looks at the address alone.
+  IpMaskFlags on{true, true};
+  EXPECT_FALSE(MatchIpMask("beef::*", "fe80::1", "x.beef::", on));
+}
+
+TEST(GlobalIpAccessTest, Ipv6Rules) {
+  IpMaskFlags flags;
+  const std::vector<std::string> rules = {"D,2001:db8::/32", "A,*"};
+  EXPECT_FALSE(CheckGlobalIpAccess(rules, "2001:db8::1", "", flags).allowed);
+  EXPECT_TRUE(CheckGlobalIpAccess(rules, "2001:db9::1", "", flags).allowed);
+  EXPECT_TRUE(CheckGlobalIpAccess(rules, "127.0.0.1", "", flags).allowed);
+  EXPECT_FALSE(flags.resolve_names);
+}
+
 }  // namespace
 }  // namespace tovrik

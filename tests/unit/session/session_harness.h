@@ -213,6 +213,23 @@ class SessionHarness : public ::testing::Test {
     EXPECT_EQ("220 ", greeting.substr(0, 4)) << greeting;
     return c;
   }
+  // As Connect, over IPv6 to [::1] (the listener of all addresses takes
+  // both families).
+  ControlClient Connect6() {
+    ControlClient c;
+    c.fd = Keep(::socket(AF_INET6, SOCK_STREAM, 0));
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_port = htons(server_->BoundPort());
+    sa.sin6_addr = in6addr_loopback;
+    EXPECT_EQ(0, ::connect(c.fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+    ::fcntl(c.fd, F_SETFL, O_NONBLOCK);
+    std::string greeting = ReadReply(c);
+    EXPECT_EQ("220 ", greeting.substr(0, 4)) << greeting;
+    return c;
+  }
+  // A descriptor of the test, closed with the bench.
+  int KeepFd(int fd) { return Keep(fd); }
   void Send(ControlClient& c, const std::string& line) {
     std::string data = line + "\r\n";
     ASSERT_EQ(static_cast<ssize_t>(data.size()), ::send(c.fd, data.data(), data.size(), 0));
