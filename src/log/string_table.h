@@ -3,7 +3,7 @@
 // Simplified Chinese. Callers name the numbers with the constants of
 // text_ids.h (Reply(kReplyCommandOkay), FormatString(kLogConnectionDenied, ip)).
 //
-// Ranges: 1000-1193 FTP replies, 2000-2069 log texts, 3000-3004 the "421"
+// Ranges: 1000-1209 FTP replies, 2000-2069 log texts, 3000-3004 the "421"
 // replies that close a connection, 4001-4018 operator message boxes. FTP
 // replies are protocol text and read the same in every language; log texts
 // and message boxes are translated, with the same printf conversions in the

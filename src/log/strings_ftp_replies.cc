@@ -253,6 +253,24 @@ constexpr Entry kFtpReplyEntries[] = {
     // own wording
     {kReplyMdtmBefore1980, "550 File date/time cannot be set before 1980."},
     {kReplyMdtmInFuture, "550 File date/time cannot be set to future."},
+    // MLSD, MLST, MFMT and OPTS MLST (RFC 3659); own wording where the RFC
+    // prescribes only the code.
+    {kReplyMlsdDataBusy, "425 Try later, data connection in use."},
+    {kReplyMlsdPermissionDenied, "550 Permission denied."},
+    {kReplyMlsdNoSuchDirectory, "550 %s: No such file or directory."},
+    {kReplyMlsdNotDirectory, "501 %s: Not a directory."},
+    {kReplyMlsdOpening, "150 Opening ASCII mode data connection for MLSD."},
+    {kReplyMlstPermissionDenied, "550 Permission denied."},
+    {kReplyMlstNoSuchFile, "550 %s: No such file or directory."},
+    {kReplyMlstHeader, "250-Listing %s"},
+    {kReplyMlstEnd, "250 End."},
+    {kReplyMfmtSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplyMfmtPermissionDenied, "550 Permission denied."},
+    {kReplyMfmtNoSuchFile, "550 %s: No such file or directory."},
+    {kReplyMfmtCannotSet, "550 %s: Cannot change date/time."},
+    {kReplyMfmtOkay, "213 Modify=%s; %s"},
+    {kReplyOptsMlstOkay, "200 MLST OPTS%s"},
+    {kReplyOptsMlstSyntaxError, "501 Syntax error in parameters or arguments."},
 };
 
 // The "421" replies that come just before a connection is closed.

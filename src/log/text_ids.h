@@ -205,7 +205,23 @@
   X(kReplyNeedAccountForStoring, 1190)    \
   X(kReplyFileInUse, 1191)                \
   X(kReplyMdtmBefore1980, 1192)           \
-  X(kReplyMdtmInFuture, 1193)
+  X(kReplyMdtmInFuture, 1193)             \
+  X(kReplyMlsdDataBusy, 1194)             \
+  X(kReplyMlsdPermissionDenied, 1195)     \
+  X(kReplyMlsdNoSuchDirectory, 1196)      \
+  X(kReplyMlsdNotDirectory, 1197)         \
+  X(kReplyMlsdOpening, 1198)              \
+  X(kReplyMlstPermissionDenied, 1199)     \
+  X(kReplyMlstNoSuchFile, 1200)           \
+  X(kReplyMlstHeader, 1201)               \
+  X(kReplyMlstEnd, 1202)                  \
+  X(kReplyMfmtSyntaxError, 1203)          \
+  X(kReplyMfmtPermissionDenied, 1204)     \
+  X(kReplyMfmtNoSuchFile, 1205)           \
+  X(kReplyMfmtCannotSet, 1206)            \
+  X(kReplyMfmtOkay, 1207)                 \
+  X(kReplyOptsMlstOkay, 1208)             \
+  X(kReplyOptsMlstSyntaxError, 1209)
 
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \

@@ -24,6 +24,8 @@ constexpr CommandEntry kLoggedIn[] = {
     {"LIST", &C::CmdList}, {"NLST", &C::CmdNlst}, {"MODE", &C::CmdMode}, {"STRU", &C::CmdStru},
     {"PORT", &C::CmdPort}, {"TYPE", &C::CmdType}, {"CWD", &C::CmdCwd},   {"RMD", &C::CmdRmd},
     {"MKD", &C::CmdMkd},   {"XCWD", &C::CmdXcwd}, {"XRMD", &C::CmdXrmd}, {"XMKD", &C::CmdXmkd},
+    {"MLSD", &C::CmdMlsd}, {"MLST", &C::CmdMlst}, {"MFMT", &C::CmdMfmt}, {"FEAT", &C::CmdFeat},
+    {"OPTS", &C::CmdOpts},
 };
 
 }  // namespace
