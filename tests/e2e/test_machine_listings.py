@@ -147,6 +147,20 @@ def test_replies(server, user, command, reply):
     raw.close()
 
 
+def test_fact_selection_lasts_until_rein(server):
+    raw = FtpRaw(server.port)
+    raw.reply()
+    raw.cmd("USER all")
+    raw.cmd("PASS pw")
+    assert raw.cmd("OPTS MLST size;").startswith("200")
+    assert raw.cmd("MLST f.txt").split("\n")[1] == " size=5; /f.txt"
+    assert raw.cmd("REIN").startswith("220")
+    raw.cmd("USER all")
+    raw.cmd("PASS pw")
+    assert raw.cmd("MLST f.txt").split("\n")[1].startswith(" type=file;size=5;modify=")
+    raw.close()
+
+
 def test_feat_names_the_facts_and_mfmt(server):
     f = login(server, "all")
     feat = f.sendcmd("FEAT").split("\n")
