@@ -265,8 +265,8 @@ class RFTPSComInterp : public ServerSession {
   PendingAction pending_ = PendingAction::kNone;
   std::string pending_aux_;  // the argument a postponed SITE continues with
   std::string last_command_;
-  int listing_opening_reply_ = 0;   // the 150 reply of the listing being sent
-  FactSet mlst_facts_ = kAllFacts;  // what MLSD and MLST send; OPTS MLST sets it
+  int listing_opening_reply_ = kReplyListOpening;  // the 150 reply of the listing being sent
+  FactSet mlst_facts_ = kAllFacts;                 // what MLSD and MLST send; OPTS MLST sets it
   bool session_logging_ = true;
   bool killed_by_server_ = false;
   bool destruction_requested_ = false;

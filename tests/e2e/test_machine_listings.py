@@ -186,6 +186,22 @@ def test_mfmt_sets_utc_while_mdtm_keeps_local_time(server):
     f.quit()
 
 
+@pytest.mark.parametrize("passive", [True, False])
+def test_mlsd_announces_itself_in_both_modes(server, passive):
+    f = login(server, "all")
+    f.set_pasv(passive)
+    f.sendcmd("OPTS MLST type;")
+    replies = []
+    read_reply = f.getresp
+    f.getresp = lambda: replies.append(read_reply()) or replies[-1]
+    conn, _ = f.ntransfercmd("MLSD d")
+    assert "150 Opening ASCII mode data connection for MLSD." in replies
+    assert conn.makefile("rb").read() == b"type=cdir; .\r\n"
+    conn.close()
+    assert f.voidresp() == "226 Transfer complete."
+    f.quit()
+
+
 def test_mlsd_is_served_from_the_cache_and_follows_changes(server):
     f = login(server, "all")
     f.sendcmd("OPTS MLST type;size;")
