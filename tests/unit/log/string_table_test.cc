@@ -242,7 +242,8 @@ TEST_F(StringTableTest, MessageBoxesKeepTheirLayoutInEveryLanguage) {
 }
 
 TEST_F(StringTableTest, UnknownIdsGiveAnEmptyText) {
-  const int kUnknown[] = {INT_MIN, -1, 0, 999, 1194, 1999, 2070, 2999, 3005, 4000, 4019, INT_MAX};
+  const int kUnknown[] = {INT_MIN, -1,   0,    999,    kFtpReplyLastId + 1, 1999, 2070, 2999,
+                          3005,    4000, 4019, INT_MAX};
   for (Language language : kLanguages) {
     for (int id : kUnknown) {
       const char* text = LoadString(id, language);
