@@ -25,6 +25,8 @@ struct ListEntry {
   int64_t access_time = kUnknownTime;
   int64_t write_time = kUnknownTime;
   int64_t creation_time = kUnknownTime;
+  uint64_t device = 0;  // the file's identity on the host; 0 for links
+  uint64_t inode = 0;
   // Links only: the physical target, and what is there (kOther when nothing).
   std::string link_target;
   EntryKind target_kind = EntryKind::kOther;

@@ -31,6 +31,8 @@ ListEntry FileEntry(const platform::DirEntry& found) {
   e.access_time = KnownTime(found.info.access_time);
   e.write_time = KnownTime(found.info.write_time);
   e.creation_time = KnownTime(found.info.creation_time);
+  e.device = found.info.device;
+  e.inode = found.info.inode;
   return e;
 }
 

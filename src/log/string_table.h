@@ -3,7 +3,7 @@
 // Simplified Chinese. Callers name the numbers with the constants of
 // text_ids.h (Reply(kReplyCommandOkay), FormatString(kLogConnectionDenied, ip)).
 //
-// Ranges: 1000-1193 FTP replies, 1500 on the FTP replies of the protocol's
+// Ranges: 1000-1193 FTP replies, 1500-1538 the FTP replies of the protocol's
 // extensions, 2000-2069 log texts, 3000-3004 the "421"
 // replies that close a connection, 4001-4018 operator message boxes. FTP
 // replies are protocol text and read the same in every language; log texts

@@ -292,6 +292,24 @@ constexpr Entry kExtensionReplyEntries[] = {
     {kReplySiteHelpHeader, "214-The following SITE commands are recognized."},
     {kReplySiteHelpRow, "   EXEC    HELP    INDEX   PSWD    SET     ZONE"},
     {kReplySiteHelpOkay, "214 HELP command successful."},
+    // MLSD, MLST, MFMT and OPTS MLST (RFC 3659); own wording where the RFC
+    // prescribes only the code.
+    {kReplyMlsdDataBusy, "425 Try later, data connection in use."},
+    {kReplyMlsdPermissionDenied, "550 Permission denied."},
+    {kReplyMlsdNoSuchDirectory, "550 %s: No such file or directory."},
+    {kReplyMlsdNotDirectory, "501 %s: Not a directory."},
+    {kReplyMlsdOpening, "150 Opening ASCII mode data connection for MLSD."},
+    {kReplyMlstPermissionDenied, "550 Permission denied."},
+    {kReplyMlstNoSuchFile, "550 %s: No such file or directory."},
+    {kReplyMlstHeader, "250-Listing %s"},
+    {kReplyMlstEnd, "250 End."},
+    {kReplyMfmtSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplyMfmtPermissionDenied, "550 Permission denied."},
+    {kReplyMfmtNoSuchFile, "550 %s: No such file or directory."},
+    {kReplyMfmtCannotSet, "550 %s: Cannot change date/time."},
+    {kReplyMfmtOkay, "213 Modify=%s; %s"},
+    {kReplyOptsMlstOkay, "200 MLST OPTS%s"},
+    {kReplyOptsMlstSyntaxError, "501 Syntax error in parameters or arguments."},
 };
 
 }  // namespace

@@ -208,7 +208,8 @@
   X(kReplyMdtmInFuture, 1193)
 
 // FTP replies of the extensions to the protocol (FEAT, OPTS, EPSV, EPRT,
-// HOST, SITE HELP), a range of their own after the historical one.
+// HOST, SITE HELP, MLSD, MLST, MFMT), a range of their own after the
+// historical one.
 #define TOVRIK_EXTENSION_REPLY_IDS(X)     \
   X(kReplyFeatHeader, 1500)               \
   X(kReplyFeatEnd, 1501)                  \
@@ -232,7 +233,23 @@
   X(kReplyHostSyntaxError, 1519)          \
   X(kReplySiteHelpHeader, 1520)           \
   X(kReplySiteHelpRow, 1521)              \
-  X(kReplySiteHelpOkay, 1522)
+  X(kReplySiteHelpOkay, 1522)             \
+  X(kReplyMlsdDataBusy, 1523)             \
+  X(kReplyMlsdPermissionDenied, 1524)     \
+  X(kReplyMlsdNoSuchDirectory, 1525)      \
+  X(kReplyMlsdNotDirectory, 1526)         \
+  X(kReplyMlsdOpening, 1527)              \
+  X(kReplyMlstPermissionDenied, 1528)     \
+  X(kReplyMlstNoSuchFile, 1529)           \
+  X(kReplyMlstHeader, 1530)               \
+  X(kReplyMlstEnd, 1531)                  \
+  X(kReplyMfmtSyntaxError, 1532)          \
+  X(kReplyMfmtPermissionDenied, 1533)     \
+  X(kReplyMfmtNoSuchFile, 1534)           \
+  X(kReplyMfmtCannotSet, 1535)            \
+  X(kReplyMfmtOkay, 1536)                 \
+  X(kReplyOptsMlstOkay, 1537)             \
+  X(kReplyOptsMlstSyntaxError, 1538)
 
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \

@@ -24,7 +24,8 @@ constexpr CommandEntry kLoggedIn[] = {
     {"LIST", &C::CmdList}, {"NLST", &C::CmdNlst}, {"MODE", &C::CmdMode}, {"STRU", &C::CmdStru},
     {"PORT", &C::CmdPort}, {"TYPE", &C::CmdType}, {"CWD", &C::CmdCwd},   {"RMD", &C::CmdRmd},
     {"MKD", &C::CmdMkd},   {"XCWD", &C::CmdXcwd}, {"XRMD", &C::CmdXrmd}, {"XMKD", &C::CmdXmkd},
-    {"EPSV", &C::CmdEpsv}, {"EPRT", &C::CmdEprt},
+    {"EPSV", &C::CmdEpsv}, {"EPRT", &C::CmdEprt}, {"MLSD", &C::CmdMlsd}, {"MLST", &C::CmdMlst},
+    {"MFMT", &C::CmdMfmt},
 };
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "accounts/account_identity.h"
 #include "accounts/account_query.h"
 #include "extensions/rftp_event_stub.h"
+#include "listing/dir_cache.h"
 #include "listing/listing_account.h"
+#include "listing/machine_facts.h"
 #include "log/string_table.h"
 #include "paths/path_context.h"
 #include "platform/event_loop.h"
@@ -177,6 +179,13 @@ class RFTPSComInterp : public ServerSession {
   void CmdSite(std::string_view line);
   void ContinueSite(const std::string& argument);
 
+  // --- Machine listings (RFC 3659; session_mlsd.cc, session_files_mfmt.cc) ---
+  void CmdMlsd(std::string_view line);
+  void CmdMlst(std::string_view line);
+  void CmdMfmt(std::string_view line);
+  // OPTS MLST: `argument` is the text after "MLST" (the fact names).
+  void OptsMlst(std::string_view argument);
+
  private:
   // The path context of this session for resolving client paths.
   PathContext Paths() const;
@@ -216,6 +225,9 @@ class RFTPSComInterp : public ServerSession {
   void FillHookTransfer(int64_t elapsed_ms, int64_t bytes);
   AccountIdentity Identity() const;
   void ListCommand(std::string_view line, bool names_only);
+  // Queues the lines `handle` reads and starts sending them over the data
+  // connection, announced by `opening_reply` (LIST, NLST, MLSD).
+  void SendListing(DirCacheHandle* handle, const std::string& dir, int opening_reply);
   void FillListingAccount(ListingAccount* account) const;
   // Replaces the message variables in `text` with this session's values.
   std::string ExpandSessionVariables(std::string_view text) const;
@@ -263,6 +275,8 @@ class RFTPSComInterp : public ServerSession {
   PendingAction pending_ = PendingAction::kNone;
   std::string pending_aux_;  // the argument a postponed SITE continues with
   std::string last_command_;
+  int listing_opening_reply_ = kReplyListOpening;  // the 150 reply of the listing being sent
+  FactSet mlst_facts_ = kAllFacts;                 // what MLSD and MLST send; OPTS MLST sets it
   bool session_logging_ = true;
   bool killed_by_server_ = false;
   bool destruction_requested_ = false;

@@ -129,7 +129,7 @@ void RFTPSComInterp::SendOpeningReply() {
   if (channel_.state() == DataState::kAwaitReceive) {
     Reply(kReplyStorOpening, TransferTypeName(), TransferFileName());
   } else if (channel_.state() == DataState::kAwaitList) {
-    Reply(kReplyListOpening);
+    Reply(listing_opening_reply_);
   } else {
     platform::FileInfo info;
     int64_t size = 0;

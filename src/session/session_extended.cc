@@ -33,10 +33,10 @@ void RFTPSComInterp::CmdFeat(std::string_view) {
 }
 
 void RFTPSComInterp::CmdOpts(std::string_view line) {
-  // The commands that take options. OPTS MLST (the facts of MLST and MLSD)
-  // belongs in this table beside UTF8.
+  // The commands that take options.
   static constexpr OptsEntry kOptions[] = {
       {"UTF8", &RFTPSComInterp::OptsUtf8},
+      {"MLST", &RFTPSComInterp::OptsMlst},
   };
   const std::string_view argument = CommandArgument(line, kWordColumn);
   const std::string_view command = FirstWord(argument);

@@ -83,12 +83,18 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   FillListingAccount(&request.account);
   DirCacheHandle handle;
   ListDirectory(request, &handle);
+  SendListing(&handle, dir, kReplyListOpening);
+}
+
+void RFTPSComInterp::SendListing(DirCacheHandle* handle, const std::string& dir,
+                                 int opening_reply) {
   std::deque<std::string>& lines = transfer_.listing_lines();
   lines.clear();
   std::string text;
-  while (DirCacheNextLine(&handle, &text)) lines.push_back(text);
+  while (DirCacheNextLine(handle, &text)) lines.push_back(text);
+  listing_opening_reply_ = opening_reply;
   if (!channel_.passive_mode()) {
-    Reply(kReplyListOpening);
+    Reply(opening_reply);
     int rc = OpenActiveData();
     if (rc != WS_OK) {
       lines.clear();

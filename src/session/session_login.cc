@@ -235,6 +235,7 @@ void RFTPSComInterp::CmdRein(std::string_view) {
   channel_.set_passive_mode(false);
   channel_.DropPassive();
   channel_.UseDefaultTarget(connection_.client_ip, control_->GetLocalPort());
+  mlst_facts_ = kAllFacts;
   state_ = SessionState::kNotLoggedIn;
   hooks_.SetUser("");
   Reply(kReplyReinServiceReady);

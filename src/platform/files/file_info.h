@@ -27,6 +27,9 @@ struct FileInfo {
   int64_t creation_time = 0;
   int64_t write_time = 0;
   int64_t access_time = 0;
+  // Which file this is on the host (the MLSD "unique" fact); 0 when unknown.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 
   bool is_directory() const { return kind == FileKind::kDirectory; }
   bool is_regular() const { return kind == FileKind::kRegular; }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -26,6 +27,8 @@ FileStatus StatInfo(int dir_fd, const char* path, int flags, std::string_view na
   out.write_time = sx.stx_mtime.tv_sec;
   out.access_time = sx.stx_atime.tv_sec;
   out.creation_time = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  out.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  out.inode = sx.stx_ino;
   *info = out;
   return FileStatus::kOk;
 }
