@@ -14,6 +14,7 @@
 #include "listing/dir_cache.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
+#include "server/session_queries.h"
 #include "session/messages/sign_on_off_table.h"
 #include "session/session_factory.h"
 
@@ -58,6 +59,10 @@ void RegisterServerHandlers(RFTPSWindow& window, RFTPSManager* server) {
   route(M::kHookResume, [](RFTPSManager& s, platform::WParam w, platform::LParam) {
     s.OnHookResume(static_cast<uint32_t>(w));
   });
+  window.SetHandler(M::kUserInfoQuery, [](platform::WParam w, platform::LParam l) {
+    return static_cast<platform::LResult>(
+        QuerySessions(static_cast<int>(w), reinterpret_cast<void*>(l)));
+  });
 }
 
 void WireServer(RTovrikApp& app, AppHooks& hooks) {
@@ -78,7 +83,8 @@ void WireServer(RTovrikApp& app, AppHooks& hooks) {
   hooks.shutdown.destroy_server = [&app, server] {
     server->reset();
     for (ConsoleMessage m : {ConsoleMessage::kSessionSocket, ConsoleMessage::kListenerSocket,
-                             ConsoleMessage::kDestroySession, ConsoleMessage::kHookResume})
+                             ConsoleMessage::kDestroySession, ConsoleMessage::kHookResume,
+                             ConsoleMessage::kUserInfoQuery})
       app.window().SetHandler(m, nullptr);
   };
 }
