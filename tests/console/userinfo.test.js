@@ -238,6 +238,23 @@ describe("user information window", () => {
     });
   });
 
+  test("the window's place is kept in UserInfoWin when it closes", async () => {
+    await withServer({}, async (server) => {
+      const page = await openUserInfo(browser, server);
+      await page.goto("about:blank");
+      const deadline = Date.now() + WAIT_MS;
+      const saved = /\nUserInfoWin=(-?\d+),(-?\d+),(\d+),(\d+)\n/;
+      while (!saved.test(fs.readFileSync(server.configPath, "utf8")) && Date.now() < deadline)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      const [, x, y, width, height] = saved.exec(fs.readFileSync(server.configPath, "utf8")) ?? [];
+      assert.ok(width > 0, "UserInfoWin written");
+      await page.goto(`${server.consoleUrl}/page/user-info`);
+      await page.waitForSelector('body.userinfo[data-ready="true"]');
+      const rows = await page.evaluate(async () => (await fetch("/api/user-info")).json());
+      assert.deepEqual(rows.placement, [x, y, width, height].map(Number));
+    });
+  });
+
   test("the widen button narrows by the first number", async () => {
     await withServer({}, async (server) => {
       const page = await openUserInfo(browser, server);

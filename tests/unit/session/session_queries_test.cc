@@ -247,7 +247,8 @@ TEST_F(SessionQueriesTest, DownloadRowCountsItsBytes) {
   QuerySessions(kQuerySessionTimes, &times);
   EXPECT_TRUE(times.found);
   EXPECT_GE(times.bytes_last_second, 0);
-  ReadData(data);
+  AdvanceSeconds(2);
+  EXPECT_EQ(std::string(1000, 't'), ReadData(data));
 }
 
 TEST_F(SessionQueriesTest, DetailKindsOfAnIdleSession) {
@@ -282,6 +283,22 @@ TEST_F(SessionQueriesTest, DetailKindsOfAnIdleSession) {
   gone.found = true;
   QuerySessions(kQuerySessionDescription, &gone);
   EXPECT_FALSE(gone.found);
+}
+
+TEST_F(SessionQueriesTest, KillEndsTheSessionWithoutReplyAndTheTransferAsKilled) {
+  ControlClient c = Alice({{"SpeedLimit", "450"}});
+  uint32_t number = Newest();
+  WriteFile("alice/thousand.bin", std::string(1000, 't'));
+  int data = OpenPassive(c);
+  EXPECT_EQ("150 ", Command(c, "RETR thousand.bin").substr(0, 4));
+  ASSERT_TRUE(Until([&] { return Row(number).activity == TransferActivity::kSending; }));
+  ASSERT_TRUE(KillSession(number));
+  ASSERT_TRUE(Until([&] { return SessionRegistry::Get().FindByNumber(number) == nullptr; }));
+  EXPECT_TRUE(AwaitClosed(c, 0));
+  EXPECT_EQ("", c.received) << "no reply";
+  EXPECT_NE("", LogLine(", client killed by server"));
+  EXPECT_FALSE(KillSession(number)) << "a session that is gone is left alone";
+  ReadData(data);
 }
 
 }  // namespace
