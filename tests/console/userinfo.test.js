@@ -81,6 +81,13 @@ describe("user information window", () => {
       assert.match(cells[1], /^\d{1,2}:\d\d:\d\d$/);
       assert.deepEqual(cells.slice(2, 5), ["ALICE", "127.0.0.1", "None"]);
 
+      // A command that leaves a row's text as it was does not redraw it.
+      await page.$eval("#ui-rows tbody tr:first-child", (tr) => (tr.dataset.mark = "kept"));
+      const renders = await page.evaluate(() => Number(document.body.dataset.renders));
+      await peers[0].noop(2);
+      await page.waitForFunction((n) => Number(document.body.dataset.renders) >= n + 2, renders, { timeout: WAIT_MS });
+      assert.equal(await page.$eval("#ui-rows tbody tr:first-child", (tr) => tr.dataset.mark), "kept");
+
       await page.click(`#ui-rows tbody tr[data-session="${sessions[1]}"]`);
       await waitSelected(page, sessions[1]);
       await peers[1].quit();

@@ -108,6 +108,7 @@ function render(fresh) {
   });
   body.replaceChildren(...wanted);
   rows = fresh;
+  document.body.dataset.renders = String(Number(document.body.dataset.renders ?? 0) + 1);
   for (const tr of wanted) tr.setAttribute("aria-selected", String(Number(tr.dataset.session) === selected));
   applyFilter();
 }
