@@ -215,8 +215,10 @@ describe("user information window", () => {
       await page.click("#ui-kill-ok");
       await waitRows(page, 0);
       assert.match(fs.readFileSync(server.configPath, "utf8"), /\[USER=alice\][^[]*\nEnable=NO\n/);
-      await assert.rejects(FtpPeer.login(server.ftpPort), /FTP login refused/);
-      await victim.end();
+      const again = await connected(server.ftpPort);
+      const refused = await again.send("login alice secret");
+      assert.equal(refused.ok, false, refused.text);
+      await Promise.all([victim.end(), again.end()]);
     });
   });
 
