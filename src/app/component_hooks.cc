@@ -14,6 +14,7 @@
 #include "listing/dir_cache.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
+#include "server/session_queries.h"
 #include "session/messages/sign_on_off_table.h"
 #include "session/session_factory.h"
 
@@ -58,6 +59,10 @@ void RegisterServerHandlers(RFTPSWindow& window, RFTPSManager* server) {
   route(M::kHookResume, [](RFTPSManager& s, platform::WParam w, platform::LParam) {
     s.OnHookResume(static_cast<uint32_t>(w));
   });
+  window.SetHandler(M::kUserInfoQuery, [](platform::WParam w, platform::LParam l) {
+    return static_cast<platform::LResult>(
+        QuerySessions(static_cast<int>(w), reinterpret_cast<void*>(l)));
+  });
 }
 
 void WireServer(RTovrikApp& app, AppHooks& hooks) {
@@ -78,7 +83,8 @@ void WireServer(RTovrikApp& app, AppHooks& hooks) {
   hooks.shutdown.destroy_server = [&app, server] {
     server->reset();
     for (ConsoleMessage m : {ConsoleMessage::kSessionSocket, ConsoleMessage::kListenerSocket,
-                             ConsoleMessage::kDestroySession, ConsoleMessage::kHookResume})
+                             ConsoleMessage::kDestroySession, ConsoleMessage::kHookResume,
+                             ConsoleMessage::kUserInfoQuery})
       app.window().SetHandler(m, nullptr);
   };
 }
@@ -114,8 +120,10 @@ void WireAccountStore(RTovrikApp& app, AppHooks& hooks) {
   };
 }
 
-ConsoleHub::Actions ConsoleActions(RTovrikApp& app) {
+ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload_accounts) {
   ConsoleHub::Actions actions;
+  actions.config_path = app.config_path();
+  actions.reload_accounts = std::move(reload_accounts);
   actions.exit_flags = [&app] {
     return ExitAskingFlags{app.command_line().exit_without_asking, app.start_hidden(),
                            app.auto_start_active()};
@@ -129,13 +137,16 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app) {
 
 void WireConsole(RTovrikApp& app, AppHooks& hooks) {
   Holder<WebConsole> console = std::make_shared<std::unique_ptr<WebConsole>>();
-  hooks.startup.start_console = [&app, console] {
+  // The kill command's block and disable make the account store read its
+  // lists again.
+  std::function<void()> reload_accounts = hooks.log_features.account_lists_changed;
+  hooks.startup.start_console = [&app, console, reload_accounts] {
     GlobalSettings& settings = ProcessGlobalSettings();
     IniFile& ini = IniFile::ForPath(app.config_path());
     for (std::string_view key : {"Console", "ConsoleAddress", "ConsolePort", "ConsolePassword"})
       ReadGlobalKey(ini, key, &settings);
     if (!settings.console) return;
-    *console = std::make_unique<WebConsole>(app.window(), ConsoleActions(app));
+    *console = std::make_unique<WebConsole>(app.window(), ConsoleActions(app, reload_accounts));
     if (!(*console)->Start(WebConsoleSettingsFrom(settings))) console->reset();
   };
   hooks.shutdown.stop_console = [console] { console->reset(); };

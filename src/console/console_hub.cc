@@ -31,7 +31,8 @@ ConsoleHub::ConsoleHub(RFTPSWindow& window, EventStreams& streams, Actions actio
       streams_(streams),
       actions_(std::move(actions)),
       loop_(window.loop()),
-      handle_(loop_.AddWindow(this)) {
+      handle_(loop_.AddWindow(this)),
+      user_info_(window, streams, {actions_.config_path, actions_.reload_accounts}) {
   if (const RFTPSLogger* logger = window_.logger()) {
     log_sent_upto_ = logger->screen().appended();
     log_seen_dropped_ = logger->screen().dropped();
@@ -74,6 +75,11 @@ ConsoleAnswer ConsoleHub::Handle(const ConsoleRequest& request) {
       return StartStream(request.stream);
     case Kind::kLoginResult:
       return LoginResult(request.ok, request.peer);
+    case Kind::kUserInfo: {
+      json body = json::parse(request.body, nullptr, false);
+      if (!body.is_object()) body = json::object();
+      return user_info_.Handle(request.op, request.session, body);
+    }
   }
   return Error(400, "unknown request");
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@
 #include "console/console_snapshot.h"
 #include "console/exit_dialog.h"
 #include "console/rftps_window.h"
+#include "console/user_info_service.h"
 #include "console/web/event_streams.h"
 #include "platform/event_loop.h"
 
@@ -41,6 +43,10 @@ class ConsoleHub final : public platform::MessageHandler {
     std::function<void()> exit;
     // LogFont when it parses.
     std::function<std::optional<LogFontSpec>()> log_font;
+    // The user information window's configuration file and the account
+    // store's reload flag.
+    std::string config_path;
+    std::function<void()> reload_accounts;
   };
 
   ConsoleHub(RFTPSWindow& window, EventStreams& streams, Actions actions);
@@ -95,6 +101,7 @@ class ConsoleHub final : public platform::MessageHandler {
   // far as the streams have been told.
   uint64_t log_sent_upto_ = 0;
   uint64_t log_seen_dropped_ = 0;
+  UserInfoService user_info_;
 };
 
 }  // namespace tovrik

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/session_report.h"
+
 #include "server/rtimer.h"
 
 namespace tovrik {
@@ -29,6 +31,11 @@ class ServerSession : public RTimer {
   virtual void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) = 0;
   // An event hook's resume message for session `number`.
   virtual void ResumeAfterHook(uint32_t number) = 0;
+  // What the user information window shows of this session.
+  virtual SessionReport Report() const { return {}; }
+  // The operator throws this session out: it asks for its destruction
+  // without a reply, and a running transfer ends as killed by the server.
+  virtual void KillByOperator() {}
 };
 
 }  // namespace tovrik

@@ -7,6 +7,16 @@ ServerState& Server() {
   return state;
 }
 
+void NotifySessionChange(int code, uint32_t number) {
+  const ServerState& s = Server();
+  if (s.change_notices_on && s.change_notice) s.change_notice(code, number);
+}
+
+void NotifyTrackingLine(const std::string& line) {
+  const ServerState& s = Server();
+  if (s.change_notices_on && s.tracking_line) s.tracking_line(line);
+}
+
 uint32_t SessionsLast24Hours() {
   uint32_t sum = 0;
   for (uint32_t n : Server().counters.hour_counts) sum += n;

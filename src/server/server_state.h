@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tovrik {
 
@@ -63,10 +64,29 @@ struct ServerState {
   std::function<void(int field, int64_t value, int64_t value2)> status_update;
   std::function<void(int sessions)> set_title;
   std::function<void(int code, uint32_t session_number)> change_notice;
+  // Code 11 of the change notices: a command or reply line "(%06u) text".
+  std::function<void(const std::string& line)> tracking_line;
+  // The user information window asked for the change notices (query kind 6).
+  bool change_notices_on = false;
   std::function<void()> request_exit;
 };
 
 ServerState& Server();
+
+// Change notice codes (message 1035).
+enum ChangeNoticeCode : int {
+  kNoticeSessionCreated = 3,
+  kNoticeSessionDestroyed = 4,
+  kNoticeCommandHandled = 5,
+  kNoticeTrackingLine = 11,
+  kNoticeHostNameKnown = 13,
+};
+// Tells the console of a change of session `number`, only while the
+// notices are switched on.
+void NotifySessionChange(int code, uint32_t number);
+// Hands a command or reply line to the tracking view, only while the
+// notices are switched on.
+void NotifyTrackingLine(const std::string& line);
 
 // Number of sessions in the last 24 hour slots touched.
 uint32_t SessionsLast24Hours();

@@ -16,7 +16,7 @@ void SessionRegistry::Add(std::unique_ptr<ServerSession> session) {
   sessions_.push_back(std::move(session));
   by_number_[number] = std::prev(sessions_.end());
   if (Server().set_title) Server().set_title(size());
-  if (Server().change_notice) Server().change_notice(3, number);
+  NotifySessionChange(kNoticeSessionCreated, number);
 }
 
 void SessionRegistry::Destroy(uint32_t number) {
@@ -30,7 +30,7 @@ void SessionRegistry::Destroy(uint32_t number) {
   doomed.reset();
   sessions_.erase(pos);
   if (Server().set_title) Server().set_title(size());
-  if (Server().change_notice) Server().change_notice(4, number);
+  NotifySessionChange(kNoticeSessionDestroyed, number);
   if (sessions_.empty() && Server().exit_pending && Server().request_exit) Server().request_exit();
 }
 

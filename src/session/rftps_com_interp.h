@@ -56,6 +56,8 @@ class RFTPSComInterp : public ServerSession {
   const std::string& client_address() const override { return connection_.client_ip; }
   void OnSessionSocketEvent(uint32_t socket_id, int operation, int status) override;
   void ResumeAfterHook(uint32_t number) override;
+  SessionReport Report() const override;
+  void KillByOperator() override;
 
   SessionState state() const { return state_; }
   DataState data_state() const { return channel_.state(); }
@@ -92,6 +94,9 @@ class RFTPSComInterp : public ServerSession {
   void OnControlTimeout();
   void RequestDestruction();
   void LogSession(int type, const std::string& text) const;
+  // The activity of the data connection, for the user information window.
+  TransferActivity Activity() const;
+  std::string Description() const;
   void SendGreeting();
   void SendSignoff();
   // Queries the account store with this session's identity.

@@ -47,7 +47,7 @@ void RFTPSComInterp::OnLookupDone(int status) {
     std::string upper = UpperCase(connection_.host_name);
     if (Server().ip_names_logged)
       LogSession(LOG_IP_NAME, FormatString(kLogIpName, connection_.number, upper));
-    if (Server().change_notice) Server().change_notice(5, connection_.number);
+    NotifySessionChange(kNoticeHostNameKnown, connection_.number);
     hooks_.SetAux(connection_.host_name);
     hooks_.Raise(TOVRIK_HOOK_HOST_NAME_FOUND);
   }

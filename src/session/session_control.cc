@@ -61,11 +61,14 @@ void RFTPSComInterp::OnControlLine() {
 void RFTPSComInterp::DispatchCommand(std::string raw) {
   std::string_view line = TrimBlanks(raw);
   if (line.empty()) return;
-  if (session_logging_) {
+  {
     std::string shown(line.substr(0, 159));
     if (!login_.anonymous() && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
       shown = shown.substr(0, 4) + " xxxxx";
-    LogMessage(LOG_COMMAND, SessionText(connection_.number, shown));
+    std::string logged = SessionText(connection_.number, shown);
+    if (session_logging_) LogMessage(LOG_COMMAND, logged);
+    // The tracking view shows every command, whatever the log switches say.
+    NotifyTrackingLine(logged);
   }
   if (state_ == SessionState::kClosing) {
     Reply(kReplyServiceClosing);
@@ -100,7 +103,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     (this->*e->handler)(line);
   else
     CmdUnknown(line);
-  if (Server().change_notice) Server().change_notice(6, connection_.number);
+  NotifySessionChange(kNoticeCommandHandled, connection_.number);
 }
 
 void RFTPSComInterp::CmdUnknown(std::string_view line) {
@@ -114,7 +117,9 @@ void RFTPSComInterp::CmdUnknown(std::string_view line) {
 
 void RFTPSComInterp::SendReply(const std::string& line) {
   if (replies_.size() >= ReplyQueue::kLimit) return;
-  LogSession(LOG_REPLY, SessionText(connection_.number, line));
+  std::string logged = SessionText(connection_.number, line);
+  LogSession(LOG_REPLY, logged);
+  NotifyTrackingLine(logged);
   replies_.Push(line);
   FlushReplies();
 }

@@ -85,6 +85,7 @@ void RFTPSComInterp::ContinueRetr(const std::string& path) {
     return Reply(kReplyRetrCannotOpenFile, ClientView(transfer_.path()));
   int64_t size = 0;
   if (!IsExistingFile(transfer_.path(), &size) || size < 1) size = 0;
+  transfer_.set_file_size(size);
   if (!channel_.passive_mode()) {
     Reply(kReplyRetrOpening, TransferTypeName(), TransferFileName(), static_cast<long>(size));
     int rc = OpenActiveData();

@@ -73,6 +73,9 @@ class Transfer {
   int64_t ElapsedMs(int64_t now_ms) const { return now_ms - start_ms_ + 10; }
 
   int64_t bytes() const { return bytes_; }
+  // The size of the file being sent (0 when unknown or not a download).
+  int64_t file_size() const { return file_size_; }
+  void set_file_size(int64_t size) { file_size_ = size; }
   int64_t buffered() const { return buffered_; }
   // True when the bytes moved and buffered differ from the last call's,
   // which are kept for the next (the progress ticks).
@@ -101,6 +104,7 @@ class Transfer {
   std::unique_ptr<char[]> buffer_;
   int64_t buffered_ = 0;
   int64_t bytes_ = 0;
+  int64_t file_size_ = 0;
   int64_t progress_bytes_ = 0;
   int64_t start_ms_ = 0;
   int64_t restart_offset_ = 0;

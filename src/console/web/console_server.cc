@@ -253,6 +253,12 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/", bind(&ConsoleServer::GetRoot));
   http_->Get("/assets/(.+)", bind(&ConsoleServer::GetAsset));
   http_->Get("/help", bind(&ConsoleServer::GetHelp));
+  // The user information window (user_info_routes.cc); its page before
+  // /page/..., which would otherwise take it.
+  http_->Get("/page/user-info", bind(&ConsoleServer::GetUserInfoPage));
+  http_->Get("/api/user-info", bind(&ConsoleServer::GetUserInfoRows));
+  http_->Get("/api/user-info/([0-9]+)", bind(&ConsoleServer::GetUserInfoDetail));
+  http_->Post("/api/user-info/(watch|kill|placement)", bind(&ConsoleServer::PostUserInfo));
   http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
   http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
   http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));

@@ -106,6 +106,11 @@ class ConsoleServer {
   void GetEvents(const Request& req, Response& res);
   void PostCommand(const Request& req, Response& res);
   void PostExit(const Request& req, Response& res);
+  // The user information window (user_info_routes.cc).
+  void GetUserInfoPage(const Request& req, Response& res);
+  void GetUserInfoRows(const Request& req, Response& res);
+  void GetUserInfoDetail(const Request& req, Response& res);
+  void PostUserInfo(const Request& req, Response& res);
 
   // Checks (console_server_routes.cc).
   std::optional<ConsoleSession> SessionOf(const Request& req);
