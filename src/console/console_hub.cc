@@ -74,6 +74,9 @@ ConsoleAnswer ConsoleHub::Handle(const ConsoleRequest& request) {
       return StartStream(request.stream);
     case Kind::kLoginResult:
       return LoginResult(request.ok, request.peer);
+    case Kind::kSetup:
+      if (!actions_.setup) return Error(404, "no setup pages");
+      return actions_.setup(request);
   }
   return Error(400, "unknown request");
 }

@@ -41,6 +41,8 @@ class ConsoleHub final : public platform::MessageHandler {
     std::function<void()> exit;
     // LogFont when it parses.
     std::function<std::optional<LogFontSpec>()> log_font;
+    // The setup pages (kSetup requests).
+    std::function<ConsoleAnswer(const ConsoleRequest&)> setup;
   };
 
   ConsoleHub(RFTPSWindow& window, EventStreams& streams, Actions actions);

@@ -24,6 +24,7 @@ struct ConsoleRequest {
     kExitAnswer,   // the exit dialog's answer: `ok`, `wait`
     kStartStream,  // the first event of event stream `stream`
     kLoginResult,  // log a console login of `peer`: `ok` good or wrong
+    kSetup,        // a setup page: read `page`, or save it (`write`) with `body`
   };
 
   Kind kind = Kind::kState;
@@ -33,6 +34,9 @@ struct ConsoleRequest {
   bool wait = false;
   uint64_t stream = 0;
   std::string peer;
+  std::string page;
+  bool write = false;
+  std::string body;  // JSON
 };
 
 struct ConsoleAnswer {

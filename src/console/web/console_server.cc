@@ -253,6 +253,8 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/", bind(&ConsoleServer::GetRoot));
   http_->Get("/assets/(.+)", bind(&ConsoleServer::GetAsset));
   http_->Get("/help", bind(&ConsoleServer::GetHelp));
+  // The setup pages built so far, before the placeholders of the others.
+  http_->Get("/page/(ftp-server)", bind(&ConsoleServer::GetSetupPage));
   http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
   http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
   http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));
@@ -260,6 +262,8 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/events", bind(&ConsoleServer::GetEvents));
   http_->Post("/api/command", bind(&ConsoleServer::PostCommand));
   http_->Post("/api/exit", bind(&ConsoleServer::PostExit));
+  http_->Get("/api/setup/([a-z-]+)", bind(&ConsoleServer::GetSetup));
+  http_->Post("/api/setup/([a-z-]+)", bind(&ConsoleServer::PostSetup));
 }
 
 }  // namespace tovrik

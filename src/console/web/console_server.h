@@ -106,6 +106,11 @@ class ConsoleServer {
   void GetEvents(const Request& req, Response& res);
   void PostCommand(const Request& req, Response& res);
   void PostExit(const Request& req, Response& res);
+  // Setup pages (setup_routes.cc).
+  void GetSetupPage(const Request& req, Response& res);
+  void GetSetup(const Request& req, Response& res);
+  void PostSetup(const Request& req, Response& res);
+  void SetupRequest(const Request& req, Response& res, bool write);
 
   // Checks (console_server_routes.cc).
   std::optional<ConsoleSession> SessionOf(const Request& req);

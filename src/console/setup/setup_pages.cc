@@ -1,0 +1,35 @@
+#include "console/setup/setup_pages.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ini_file.h"
+#include "console/setup/setup_form.h"
+
+namespace tovrik {
+
+using nlohmann::json;
+
+SetupPages::SetupPages(std::string config_path, SetupEffects effects)
+    : config_path_(std::move(config_path)), effects_(std::move(effects)) {}
+
+bool SetupPages::IsSetupPage(std::string_view name) {
+  return name == "ftp-server";
+}
+
+ConsoleAnswer SetupPages::Handle(const ConsoleRequest& request) {
+  if (!IsSetupPage(request.page)) return SetupJson(404, {{"error", "no such setup page"}});
+  if (config_path_.empty()) {
+    return SetupJson(409, {{"error", "there is no configuration file to edit"}});
+  }
+  IniFile& file = IniFile::ForPath(config_path_);
+  if (!request.write) return SetupJson(200, server_page::Load(*file.Snapshot()));
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    return SetupJson(400, {{"error", "malformed JSON"}});
+  }
+  return server_page::Save(file, body, effects_.server);
+}
+
+}  // namespace tovrik
