@@ -158,8 +158,9 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app) {
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
-  auto setup =
-      std::make_shared<SetupPages>(app.config_path(), SetupEffects{ServerSettingsEffects(app)});
+  SetupEffects effects{ServerSettingsEffects(app), {}};
+  effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
+  auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
   actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };
   return actions;
 }

@@ -46,7 +46,9 @@ describe("FTP-Server setup page", () => {
   let console;
 
   before(async () => {
-    server = await new Tovrik().start();
+    // Assigned before starting, so that a failed start is still stopped.
+    server = new Tovrik();
+    await server.start();
     browser = await launchBrowser();
     console = await openConsole(browser, server);
   });
@@ -144,7 +146,10 @@ describe("FTP-Server setup page", () => {
     await page.setChecked('[data-field="Security"]', true);
     assert.equal(await save(page), "Saved.");
     assert.equal(iniValue(server, "Security"), "ON");
-    await assert.rejects(FtpPeer.login(server.ftpPort, "nobody-at-all", "whatever"));
+    const stranger = new FtpPeer(server.ftpPort);
+    assert.equal((await stranger.send("connect")).ok, true);
+    assert.equal((await stranger.send("login nobody-at-all whatever")).ok, false);
+    await stranger.end();
     const alice = await FtpPeer.login(server.ftpPort);
     await alice.quit();
     await alice.end();

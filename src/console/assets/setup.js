@@ -7,6 +7,7 @@
 
 import { getState, post } from "./api.js";
 import { PAGES } from "./setup_pages.js";
+import { rulesInput, rulesValue } from "./setup_rules.js";
 
 const page = window.location.pathname.replace(/^\/page\//, "");
 const layout = PAGES[page];
@@ -58,6 +59,7 @@ function show(value) {
 }
 
 function inputFor(name, spec, value) {
+  if (spec.type === "rules") return rulesInput(name, value, () => check(name));
   let input;
   if (spec.type === "bool") {
     input = document.createElement("input");
@@ -125,6 +127,7 @@ function valueOf(name) {
   const input = form.querySelector(`[data-field="${name}"]`);
   const spec = specOf(name);
   if (spec.type === "bool") return input.checked;
+  if (spec.type === "rules") return rulesValue(input);
   if (spec.type === "lines") return input.value.split("\n").map((l) => l.trim()).filter(Boolean);
   return input.value;
 }

@@ -2,6 +2,8 @@
 // server settings dialog shows them, with the checks made as the operator
 // types (the server makes the same ones and has the last word).
 
+import { checkRules } from "./setup_rules.js";
+
 const CONFIG = "doc-configuration";
 
 function blank(text) {
@@ -128,6 +130,15 @@ export const PAGES = {
           ["ConsoleAddress", text("Address (loopback)", { check: checks.required })],
           ["ConsolePort", text("Port", { numeric: true, check: checks.port })],
         ],
+      },
+    ],
+  },
+  "ip-access": {
+    title: "IP-Access Setup",
+    groups: [
+      {
+        title: "Rules, tried in order: the first whose mask matches decides",
+        fields: [["IP-ACCESS", { type: "rules", label: "Rules", key: "IP<n>", check: checkRules, doc: CONFIG }]],
       },
     ],
   },

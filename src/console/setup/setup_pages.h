@@ -13,12 +13,14 @@
 #include <string_view>
 
 #include "console/console_request.h"
+#include "console/setup/ip_access_page.h"
 #include "console/setup/server_page.h"
 
 namespace tovrik {
 
 struct SetupEffects {
   ServerPageEffects server;
+  IpAccessPageEffects ip_access;
 };
 
 class SetupPages {

@@ -254,7 +254,7 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/assets/(.+)", bind(&ConsoleServer::GetAsset));
   http_->Get("/help", bind(&ConsoleServer::GetHelp));
   // The setup pages built so far, before the placeholders of the others.
-  http_->Get("/page/(ftp-server)", bind(&ConsoleServer::GetSetupPage));
+  http_->Get("/page/(ftp-server|ip-access)", bind(&ConsoleServer::GetSetupPage));
   http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
   http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
   http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));
