@@ -8,6 +8,7 @@
 #include "config/global_keys.h"
 #include "config/ini_file.h"
 #include "console/rftps_window.h"
+#include "console/setup/setup_pages.h"
 #include "console/web_console.h"
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
@@ -15,8 +16,10 @@
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
 #include "server/session_queries.h"
+#include "server/server_state.h"
 #include "session/messages/sign_on_off_table.h"
 #include "session/session_factory.h"
+#include "socket/rwin_socket.h"
 
 namespace tovrik {
 
@@ -120,6 +123,37 @@ void WireAccountStore(RTovrikApp& app, AppHooks& hooks) {
   };
 }
 
+// What a save of the server settings page changes in the running process.
+ServerPageEffects ServerSettingsEffects(RTovrikApp& app) {
+  ServerPageEffects effects;
+  effects.update_server = [](const std::vector<RIPHomeStr>& homes, bool homes_only, uint16_t port) {
+    if (RFTPSManager* server = RFTPSManager::Instance())
+      server->UpdateServerSettings(homes, homes_only, port);
+  };
+  effects.reread_server = [] {
+    if (RFTPSManager* server = RFTPSManager::Instance()) server->ApplyServerSettings();
+  };
+  effects.apply_switches = [](const GlobalSettings& edited) {
+    GlobalSettings& settings = ProcessGlobalSettings();
+    settings.speed_limit = edited.speed_limit;
+    settings.check_anon_pass = edited.check_anon_pass;
+    settings.delete_partial_uploads = edited.delete_partial_uploads;
+    settings.block_ftp_bounce_attack = edited.block_ftp_bounce_attack;
+    settings.encrypt_passwords = edited.encrypt_passwords;
+    settings.block_anti_time_out = edited.block_anti_time_out;
+    settings.lower_case_file_dir = edited.lower_case_file_dir;
+    RWinSocket::SetSpeedLimit(settings.speed_limit);
+    Server().block_anti_timeout = settings.block_anti_time_out;
+  };
+  effects.set_security = [&app](bool on) { app.SetSecurity(on); };
+  effects.set_auto_start = [&app](bool on) { app.ChangeAutoStart(on); };
+  effects.configure_dir_cache = [](DirCacheLimits limits) {
+    DirCacheConfigure(limits.entries, limits.max_age_seconds);
+  };
+  effects.reload_accounts = [&app] { app.ReloadAccountStore(); };
+  return effects;
+}
+
 ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload_accounts) {
   ConsoleHub::Actions actions;
   actions.config_path = app.config_path();
@@ -132,6 +166,10 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
+  SetupEffects effects{ServerSettingsEffects(app), {}};
+  effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
+  auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
+  actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };
   return actions;
 }
 

@@ -6,8 +6,11 @@
 #include "app/component_hooks.h"
 #include "app/console_password_command.h"
 #include "app/single_instance.h"
+#include "config/global_settings.h"
 #include "config/ini_file.h"
 #include "log/log_message.h"
+#include "log/string_table.h"
+#include "log/text_ids.h"
 #include "platform/signals.h"
 #include "server/server_state.h"
 
@@ -120,6 +123,26 @@ void RTovrikApp::DestroyServer() {
   server_created_ = false;
   if (hooks_.shutdown.destroy_server) hooks_.shutdown.destroy_server();
   window_->SetServerPresent(false);
+}
+
+void RTovrikApp::SetSecurity(bool on) {
+  ProcessGlobalSettings().security = on;
+  security_off_ = !on;
+  Server().security_off = !on;
+  window_->SetSecurityOff(!on);
+  if (!on) {
+    DestroyAccountStore();
+    LogMessage(LOG_SECURITY, LoadString(kLogSecurityOff));
+    return;
+  }
+  if (!account_store_created_ && hooks_.startup.create_account_store) {
+    hooks_.startup.create_account_store();
+    account_store_created_ = true;
+  }
+}
+
+void RTovrikApp::ReloadAccountStore() {
+  if (account_store_created_ && hooks_.reload.account_store) hooks_.reload.account_store();
 }
 
 void RTovrikApp::DestroyAccountStore() {

@@ -70,6 +70,15 @@ class RTovrikApp {
   // exists, then logs kLogServerGoingDown.
   void SaveWindowState();
 
+  // The server settings page's Security switch: off destroys the account
+  // store and logs kLogSecurityOff, on creates the store. Sessions see the
+  // change at once.
+  void SetSecurity(bool on);
+  // Reloads the account store's lists (when there is a store).
+  void ReloadAccountStore();
+  // The server settings page's AutoStart switch.
+  void ChangeAutoStart(bool on) { SetAutoStart(on); }
+
   // --- For the components ---
   platform::EventLoop& loop() const { return loop_; }
   RFTPSWindow& window() { return *window_; }

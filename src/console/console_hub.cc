@@ -80,6 +80,9 @@ ConsoleAnswer ConsoleHub::Handle(const ConsoleRequest& request) {
       if (!body.is_object()) body = json::object();
       return user_info_.Handle(request.op, request.session, body);
     }
+    case Kind::kSetup:
+      if (!actions_.setup) return Error(404, "no setup pages");
+      return actions_.setup(request);
   }
   return Error(400, "unknown request");
 }

@@ -47,6 +47,8 @@ class ConsoleHub final : public platform::MessageHandler {
     // store's reload flag.
     std::string config_path;
     std::function<void()> reload_accounts;
+    // The setup pages (kSetup requests).
+    std::function<ConsoleAnswer(const ConsoleRequest&)> setup;
   };
 
   ConsoleHub(RFTPSWindow& window, EventStreams& streams, Actions actions);

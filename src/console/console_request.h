@@ -25,6 +25,7 @@ struct ConsoleRequest {
     kStartStream,  // the first event of event stream `stream`
     kLoginResult,  // log a console login of `peer`: `ok` good or wrong
     kUserInfo,     // the user information window: `op` about `session`, `body`
+    kSetup,        // a setup page: read `page`, or save it (`write`) with `body`
   };
 
   Kind kind = Kind::kState;
@@ -36,6 +37,8 @@ struct ConsoleRequest {
   std::string peer;
   std::string op;
   uint32_t session = 0;
+  std::string page;
+  bool write = false;
   std::string body;  // JSON
 };
 

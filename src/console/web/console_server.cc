@@ -259,6 +259,8 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/api/user-info", bind(&ConsoleServer::GetUserInfoRows));
   http_->Get("/api/user-info/([0-9]+)", bind(&ConsoleServer::GetUserInfoDetail));
   http_->Post("/api/user-info/(watch|kill|placement)", bind(&ConsoleServer::PostUserInfo));
+  // The setup pages built so far, before the placeholders of the others.
+  http_->Get("/page/(ftp-server|ip-access)", bind(&ConsoleServer::GetSetupPage));
   http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
   http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
   http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));
@@ -266,6 +268,8 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/events", bind(&ConsoleServer::GetEvents));
   http_->Post("/api/command", bind(&ConsoleServer::PostCommand));
   http_->Post("/api/exit", bind(&ConsoleServer::PostExit));
+  http_->Get("/api/setup/([a-z-]+)", bind(&ConsoleServer::GetSetup));
+  http_->Post("/api/setup/([a-z-]+)", bind(&ConsoleServer::PostSetup));
 }
 
 }  // namespace tovrik

@@ -111,6 +111,11 @@ class ConsoleServer {
   void GetUserInfoRows(const Request& req, Response& res);
   void GetUserInfoDetail(const Request& req, Response& res);
   void PostUserInfo(const Request& req, Response& res);
+  // Setup pages (setup_routes.cc).
+  void GetSetupPage(const Request& req, Response& res);
+  void GetSetup(const Request& req, Response& res);
+  void PostSetup(const Request& req, Response& res);
+  void SetupRequest(const Request& req, Response& res, bool write);
 
   // Checks (console_server_routes.cc).
   std::optional<ConsoleSession> SessionOf(const Request& req);

@@ -1,0 +1,40 @@
+#include "console/setup/setup_pages.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "config/ini_file.h"
+#include "console/setup/setup_form.h"
+
+namespace tovrik {
+
+using nlohmann::json;
+
+SetupPages::SetupPages(std::string config_path, SetupEffects effects)
+    : config_path_(std::move(config_path)), effects_(std::move(effects)) {}
+
+bool SetupPages::IsSetupPage(std::string_view name) {
+  return name == "ftp-server" || name == "ip-access";
+}
+
+ConsoleAnswer SetupPages::Handle(const ConsoleRequest& request) {
+  if (!IsSetupPage(request.page)) return SetupJson(404, {{"error", "no such setup page"}});
+  if (config_path_.empty()) {
+    return SetupJson(409, {{"error", "there is no configuration file to edit"}});
+  }
+  IniFile& file = IniFile::ForPath(config_path_);
+  bool server = request.page == "ftp-server";
+  if (!request.write) {
+    std::shared_ptr<const IniDocument> doc = file.Snapshot();
+    return SetupJson(200, server ? server_page::Load(*doc) : ip_access_page::Load(*doc));
+  }
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    return SetupJson(400, {{"error", "malformed JSON"}});
+  }
+  if (server) return server_page::Save(file, body, effects_.server);
+  return ip_access_page::Save(file, body, effects_.ip_access);
+}
+
+}  // namespace tovrik
