@@ -26,6 +26,7 @@ struct ServerCounters {
   uint32_t next_session_number = 1;
   int sessions = 0;
   uint64_t logins = 0;
+  uint64_t failed_logins = 0;  // each logged "Login failed" line
   int anonymous_sessions = 0;
   int uploads_in_progress = 0;
   int downloads_in_progress = 0;
@@ -64,6 +65,9 @@ struct ServerState {
   std::function<void(int sessions)> set_title;
   std::function<void(int code, uint32_t session_number)> change_notice;
   std::function<void()> request_exit;
+  // Each time every listener being built has succeeded or given up after
+  // its retries, with the number of listeners now open.
+  std::function<void(size_t listening)> listeners_settled;
 };
 
 ServerState& Server();

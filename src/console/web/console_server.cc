@@ -260,6 +260,7 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/events", bind(&ConsoleServer::GetEvents));
   http_->Post("/api/command", bind(&ConsoleServer::PostCommand));
   http_->Post("/api/exit", bind(&ConsoleServer::PostExit));
+  InstallMetricsRoute(*http_, options_.metrics);
 }
 
 }  // namespace tovrik
