@@ -1,6 +1,7 @@
 // The password answers: the stored forms and checks are in password_check.h
 // and skey_values.h; this is where they meet the configuration file.
 #include "accounts/des_crypt.h"
+#include "accounts/login_refusal.h"
 #include "accounts/password_check.h"
 #include "accounts/query_answers.h"
 #include "accounts/skey_values.h"
@@ -32,20 +33,31 @@ bool CheckOtpLogin(QueryEnv& env, OtpHash hash, std::string_view response) {
 
 }  // namespace
 
-void AnswerPassword(QueryEnv& env, std::string_view) {
+// The answer; a refusal also records its reason (login_refusal.h).
+bool PasswordAccepted(QueryEnv& env) {
   const std::string_view given = env.query.AuxText();
-  if (env.account.LookupBool("Enable") == false) return;
+  auto refuse = [](LoginRefusal reason) {
+    SetLastLoginRefusal(reason);
+    return false;
+  };
+  if (env.account.LookupBool("Enable") == false) return refuse(LoginRefusal::kDisabled);
   if (env.account.anonymous()) {
-    env.query.Result = !env.passwords.check_anon_pass || CheckAnonPass(given) ? 1 : 0;
-    return;
+    if (!env.passwords.check_anon_pass || CheckAnonPass(given)) return true;
+    return refuse(LoginRefusal::kBadAnonymousPassword);
   }
   const PasswordType type = TypeOf(env.account);
   if (std::optional<OtpHash> hash = OtpHashOf(type)) {
-    env.query.Result = CheckOtpLogin(env, *hash, given) ? 1 : 0;
-    return;
+    return CheckOtpLogin(env, *hash, given) || refuse(LoginRefusal::kOtpFailed);
   }
   const std::optional<std::string> stored = env.account.LookupPassword();
-  env.query.Result = CheckRegularPassword(View(stored), given, env.passwords.encrypted) ? 1 : 0;
+  if (CheckRegularPassword(View(stored), given, env.passwords.encrypted)) return true;
+  const bool known = env.account.document().HasSection(env.account.own_section());
+  return refuse(known ? LoginRefusal::kWrongPassword : LoginRefusal::kUnknownUser);
+}
+
+void AnswerPassword(QueryEnv& env, std::string_view) {
+  SetLastLoginRefusal(LoginRefusal::kNone);
+  env.query.Result = PasswordAccepted(env) ? 1 : 0;
 }
 
 void AnswerVerifyPasswd(QueryEnv& env, std::string_view) {
@@ -63,8 +75,9 @@ void AnswerPassChange(QueryEnv& env, std::string_view) {
   if (env.account.anonymous() || new_password.empty()) return;
   if (env.account.LookupBool("ChangePassword") != true) return;
   const PasswordType type = TypeOf(env.account);
-  const std::optional<std::string> stored = StoredPasswordFor(
-      type, new_password, env.passwords.encrypted, env.passwords.passphrase_key, NewCryptSalt());
+  const std::optional<std::string> stored =
+      StoredPasswordFor(type, new_password, env.passwords.encrypted, env.passwords.passphrase_key,
+                        NewPasswordSalt(env.passwords.yescrypt));
   if (!stored) return;
   std::vector<IniEdit> edits = {IniEdit::Set(env.account.own_section(), "Password", *stored)};
   if (type != PasswordType::kRegular)

@@ -1,6 +1,7 @@
 #include "accounts/password_check.h"
 
 #include "accounts/des_crypt.h"
+#include "accounts/libcrypt_hash.h"
 #include "accounts/passphrase.h"
 #include "util/ascii_case.h"
 
@@ -17,6 +18,7 @@ constexpr TypeName kOtpTypes[] = {{"OTP S/KEY MD4", PasswordType::kOtpMd4},
 
 bool MatchesStoredRegular(std::string_view stored, std::string_view given, bool encrypted) {
   if (!encrypted) return given == stored;
+  if (IsLibcryptHash(stored)) return MatchesLibcryptHash(given, stored);
   const std::optional<std::string> hashed = DesCrypt(given, stored);
   return hashed && *hashed == stored;
 }
@@ -67,7 +69,15 @@ std::optional<std::string> StoredPasswordFor(PasswordType type, std::string_view
   if (new_password.empty()) return std::nullopt;
   if (!encrypted) return std::string(new_password);
   if (type != PasswordType::kRegular) return EncodePassphrase(new_password, passphrase_key);
+  if (IsLibcryptHash(salt)) return LibcryptHash(new_password, salt);
   return DesCrypt(new_password, salt);
+}
+
+std::string NewPasswordSalt(bool yescrypt) {
+  if (yescrypt) {
+    if (std::optional<std::string> setting = NewYescryptSetting()) return *setting;
+  }
+  return NewCryptSalt();
 }
 
 std::string OtpPhraseFromStored(std::optional<std::string_view> stored, bool encrypted,

@@ -26,7 +26,8 @@ bool CheckAnonPass(std::string_view password);
 
 // Login with a regular password. An unset password never matches; a set but
 // empty one accepts anything. With `encrypted` the stored value is a crypt(3)
-// result and its first two characters are the salt.
+// result and its first two characters are the salt, or, when it starts with
+// "$", a libcrypt hash (yescrypt, SHA-512, ...) checked with crypt_r.
 bool CheckRegularPassword(std::optional<std::string_view> stored, std::string_view given,
                           bool encrypted);
 
@@ -37,12 +38,17 @@ bool VerifyCurrentPassword(PasswordType type, std::optional<std::string_view> st
                            std::string_view given, bool encrypted, std::string_view passphrase_key);
 
 // The `Password` value to store for a new password: crypt under `salt` (two
-// lower-case letters, see NewCryptSalt) or the encoded pass phrase when
-// `encrypted`, else the text itself. Nullopt for an empty password, which is
+// lower-case letters, or a libcrypt setting starting with "$"; see
+// NewPasswordSalt) or the encoded pass phrase when `encrypted`, else the
+// text itself. Nullopt for an empty password, which is
 // never stored. A changed pass phrase also needs `SKEYValues` deleted.
 std::optional<std::string> StoredPasswordFor(PasswordType type, std::string_view new_password,
                                              bool encrypted, std::string_view passphrase_key,
                                              std::string_view salt);
+
+// The salt for StoredPasswordFor as GLOBAL PasswordHash asks: a yescrypt
+// setting, else (or when libcrypt cannot make one) two letters for DES.
+std::string NewPasswordSalt(bool yescrypt);
 
 // Only this much of a stored pass phrase is read.
 inline constexpr size_t kPassphraseReadLimit = 249;

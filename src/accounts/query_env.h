@@ -33,6 +33,7 @@ struct PasswordSettings {
   bool encrypted = true;         // GLOBAL EncryptPasswords
   bool check_anon_pass = false;  // GLOBAL CheckAnonPass
   std::string_view passphrase_key;
+  bool yescrypt = false;  // GLOBAL PasswordHash=YESCRYPT: new passwords as yescrypt
 };
 
 struct QueryEnv {

@@ -68,7 +68,8 @@ void RFTPSSecurity::AnswerBuiltIn(AccountQuery& query, LookupContext& account) {
   QueryEnv env{query,
                account,
                lists_,
-               {settings.encrypt_passwords, settings.check_anon_pass, lists_.passphrase_key},
+               {settings.encrypt_passwords, settings.check_anon_pass, lists_.passphrase_key,
+                settings.yescrypt_passwords()},
                path_rules_,
                message_files_,
                platform::ProcessClock().WallTime()};

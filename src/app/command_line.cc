@@ -20,7 +20,26 @@ constexpr SwitchDef kSwitches[] = {
     {'s', &CommandLine::single_instance},
 };
 
-constexpr std::string_view kConsolePasswordOption = "--console-password";
+struct LongOptionDef {
+  std::string_view name;
+  bool CommandLine::*flag;
+};
+
+constexpr LongOptionDef kLongOptions[] = {
+    {"--console-password", &CommandLine::set_console_password},
+    {"--help", &CommandLine::show_help},
+    {"--version", &CommandLine::show_version},
+    {"--hash-password", &CommandLine::hash_password},
+    {"--otp-phrase", &CommandLine::otp_phrase},
+    {"--check-config", &CommandLine::check_config},
+};
+
+const LongOptionDef* FindLongOption(std::string_view arg) {
+  for (const LongOptionDef& def : kLongOptions) {
+    if (def.name == arg) return &def;
+  }
+  return nullptr;
+}
 
 bool IsSwitch(std::string_view arg) {
   if (arg.empty()) return false;
@@ -29,11 +48,14 @@ bool IsSwitch(std::string_view arg) {
 }
 
 void ApplySwitch(std::string_view arg, CommandLine* line) {
-  if (arg.size() < 2) return;
-  const char letter = AsciiToLower(arg[1]);
+  const char letter = arg.size() < 2 ? '\0' : AsciiToLower(arg[1]);
   for (const SwitchDef& def : kSwitches) {
-    if (def.letter == letter) line->*def.flag = true;
+    if (def.letter == letter) {
+      line->*def.flag = true;
+      return;
+    }
   }
+  line->unknown.emplace_back(arg);
 }
 
 }  // namespace
@@ -41,9 +63,16 @@ void ApplySwitch(std::string_view arg, CommandLine* line) {
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
   bool have_file = false;
-  for (std::string_view arg : args) {
-    if (arg == kConsolePasswordOption) {
-      line.set_console_password = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (const LongOptionDef* def = FindLongOption(arg)) {
+      line.*def->flag = true;
+      // The file to check is the next argument, whatever it looks like.
+      if (def->flag == &CommandLine::check_config && i + 1 < args.size()) {
+        line.check_config_file = std::string(args[++i]);
+      }
+    } else if (arg.starts_with("--")) {
+      line.unknown.emplace_back(arg);
     } else if (IsSwitch(arg)) {
       ApplySwitch(arg, &line);
     } else if (!have_file) {

@@ -181,11 +181,14 @@ void WireConsole(RTovrikApp& app, AppHooks& hooks) {
   hooks.startup.start_console = [&app, console, reload_accounts] {
     GlobalSettings& settings = ProcessGlobalSettings();
     IniFile& ini = IniFile::ForPath(app.config_path());
-    for (std::string_view key : {"Console", "ConsoleAddress", "ConsolePort", "ConsolePassword"})
+    for (std::string_view key :
+         {"Console", "ConsoleAddress", "ConsolePort", "ConsolePassword", "MetricsToken"})
       ReadGlobalKey(ini, key, &settings);
     if (!settings.console) return;
     *console = std::make_unique<WebConsole>(app.window(), ConsoleActions(app, reload_accounts));
-    if (!(*console)->Start(WebConsoleSettingsFrom(settings))) console->reset();
+    ConsoleServerOptions options;
+    options.metrics.token = settings.metrics_token;
+    if (!(*console)->Start(WebConsoleSettingsFrom(settings), options)) console->reset();
   };
   hooks.shutdown.stop_console = [console] { console->reset(); };
 }
@@ -204,6 +207,7 @@ AppHooks MakeComponentHooks(RTovrikApp& app) {
   hooks.reload.message_files = [&app] { LoadSignOnOffTable(IniFile::ForPath(app.config_path())); };
   hooks.startup.configure_dir_cache = [](DirCacheLimits limits) {
     DirCacheConfigure(limits.entries, limits.max_age_seconds);
+    ProcessDirCache().SetWatching(ProcessGlobalSettings().dir_cache_watch);
   };
   hooks.reload.dir_cache = [] { DirCacheFlush(); };
   hooks.shutdown.destroy_dir_cache = [] { DirCacheDestroy(); };

@@ -4,7 +4,8 @@
 
 #include "accounts/account_query.h"
 #include "app/component_hooks.h"
-#include "app/console_password_command.h"
+#include "app/operator_commands.h"
+#include "app/service_link.h"
 #include "app/single_instance.h"
 #include "config/global_settings.h"
 #include "config/ini_file.h"
@@ -153,7 +154,7 @@ void RTovrikApp::DestroyAccountStore() {
 
 int RunTovrik(int argc, char** argv) {
   CommandLine command_line = ParseCommandLine(argc, argv);
-  if (command_line.set_console_password) return RunConsolePasswordCommand(command_line);
+  if (std::optional<int> exit_code = RunOperatorCommand(command_line)) return *exit_code;
   ConfigSearch search = ConfigSearchForProcess(command_line.config_file);
   // Every instance holds the lock of its configuration file, so that one
   // started later with the switch s can tell; it is taken before anything
@@ -164,7 +165,12 @@ int RunTovrik(int argc, char** argv) {
 
   platform::EventLoop loop;
   RTovrikApp app(command_line, loop);
-  platform::WatchTerminationSignals(&loop, [&app] { app.Exit(); });
+  ServiceLink service(app, platform::ServiceNotifier::FromEnvironment());
+  platform::WatchTerminationSignals(&loop, [&app, &service] {
+    service.OnStopping();
+    app.Exit();
+  });
+  platform::WatchHangupSignal(&loop, [&service] { service.OnHangup(); });
   app.SetHooks(MakeComponentHooks(app));
   app.Startup(search);
   return loop.Run();

@@ -64,8 +64,9 @@ class RTovrikApp {
   void ReloadAllSettings();
 
   // The exit sequence without the confirmation dialog: SaveWindowState,
-  // kLogServerGoingDown, release everything, quit the loop with 0. Runs once.
-  void Exit();
+  // kLogServerGoingDown, release everything, quit the loop with `exit_code`.
+  // Runs once.
+  void Exit(int exit_code = 0);
   // SaveWindowState: writes the window keys when the configuration file
   // exists, then logs kLogServerGoingDown.
   void SaveWindowState();

@@ -27,12 +27,12 @@ void RTovrikApp::ReloadAllSettings() {
   RunHook(hooks_.reload.dir_cache);
 }
 
-void RTovrikApp::Exit() {
+void RTovrikApp::Exit(int exit_code) {
   if (exiting_) return;
   exiting_ = true;
   SaveWindowState();
   ReleaseAll();
-  loop_.Quit(0);
+  loop_.Quit(exit_code);
 }
 
 void RTovrikApp::SaveWindowState() {

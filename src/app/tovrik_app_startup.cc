@@ -27,6 +27,8 @@ constexpr std::string_view kSwitchKeys[] = {
     "DeletePartialUploads", "BlockFTPBounceAttack", "BlockAntiTimeOut",
 };
 constexpr std::string_view kDirCacheKeys[] = {"DirCacheEnable", "DirCacheSize", "DirCacheTime"};
+// Read with the switches; used where they act (new passwords, transfer ends).
+constexpr std::string_view kOperatorKeys[] = {"PasswordHash", "TransferLog", "DirCacheWatch"};
 
 template <typename Hook, typename... Args>
 void RunHook(const Hook& hook, Args&&... args) {
@@ -210,6 +212,7 @@ bool RTovrikApp::ApplyGlobalSwitches() {
   GlobalSettings& settings = ProcessGlobalSettings();
   IniFile& ini = Config();
   for (std::string_view key : kSwitchKeys) ReadGlobalKey(ini, key, &settings);
+  for (std::string_view key : kOperatorKeys) ReadGlobalKey(ini, key, &settings);
   RWinSocket::SetSpeedLimit(settings.speed_limit);
   Server().block_anti_timeout = settings.block_anti_time_out;
   RunHook(hooks_.startup.apply_global_switches, settings);

@@ -60,6 +60,7 @@ const std::vector<GlobalKeyDef>& Table() {
       Bool("DirCacheEnable", &S::dir_cache_enable, "TRUE", kOn, W::kYesNo),
       Int("DirCacheSize", &S::dir_cache_size, "", W::kDecimal),
       Int("DirCacheTime", &S::dir_cache_time, "", W::kDecimal),
+      Bool("DirCacheWatch", &S::dir_cache_watch, "TRUE", kOn, W::kNotWritten),
       {"Window", K::kWindowRect, "", W::kWindowRect, &S::window},
       Bool("StartIconic", &S::start_iconic, "FALSE", kStrict, W::kYesNoMixedCase),
       Bool("StartMaximized", &S::start_maximized, "FALSE", kStrict, W::kYesNoMixedCase),
@@ -91,6 +92,9 @@ const std::vector<GlobalKeyDef>& Table() {
       Text("ConsoleAddress", &S::console_address, "127.0.0.1", W::kNotWritten),
       {"ConsolePort", K::kPort, "2180", W::kNotWritten, &S::console_port},
       Text("ConsolePassword", &S::console_password, "", W::kTextOrDeleteWhenEmpty),
+      Text("PasswordHash", &S::password_hash, "DES", W::kNotWritten),
+      Text("TransferLog", &S::transfer_log, "", W::kNotWritten),
+      Text("MetricsToken", &S::metrics_token, "", W::kNotWritten),
   };
   return table;
 }

@@ -39,6 +39,10 @@ int64_t GlobalSettings::version_number() const {
   return ParseVersionNumber(version);
 }
 
+bool GlobalSettings::yescrypt_passwords() const {
+  return EqualsIgnoringCase(password_hash, "YESCRYPT");
+}
+
 DirCacheLimits GlobalSettings::dir_cache_limits() const {
   if (!dir_cache_enable) return kDirCacheOff;
   return {std::min(dir_cache_size, kDirCacheMaxEntries), dir_cache_time};

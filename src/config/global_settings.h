@@ -74,6 +74,7 @@ struct GlobalSettings {
   bool dir_cache_enable = true;
   int32_t dir_cache_size = 25;
   int32_t dir_cache_time = 600;  // seconds
+  bool dir_cache_watch = true;   // inotify on cached directories
   WindowRect window;
   bool start_iconic = false;
   bool start_maximized = false;
@@ -104,12 +105,17 @@ struct GlobalSettings {
   std::string passphrase_key{kDefaultPassphraseKey};
   bool console = true;  // the web console (never with -h or Invisible)
   std::string console_address = "127.0.0.1";
-  uint16_t console_port = 2180;  // 0: a port the system chooses
-  std::string console_password;  // a yescrypt hash ("$y$..."), never the password
+  uint16_t console_port = 2180;       // 0: a port the system chooses
+  std::string console_password;       // a yescrypt hash ("$y$..."), never the password
+  std::string password_hash = "DES";  // how new passwords are stored: DES or YESCRYPT
+  std::string transfer_log;           // xferlog file; empty: none
+  std::string metrics_token;          // bearer token of /metrics; empty: no route
 
   // `version` folded as in version_number.h.
   int64_t version_number() const;
   bool security_off() const { return !security; }
+  // PasswordHash: YESCRYPT in any letter case; anything else is DES.
+  bool yescrypt_passwords() const;
   bool keep_name_case() const { return !lower_case_file_dir; }
   // What start-up hands the directory cache: 1 entry of 5 seconds when the
   // cache is off, else the configured size capped at 150.

@@ -39,6 +39,12 @@ bool WebConsole::Start(const WebConsoleSettings& settings, ConsoleServerOptions 
   hub_ = std::make_unique<ConsoleHub>(window_, *streams_, actions_);
   options.address = settings.address;
   options.port = settings.port;
+  // /metrics (options.metrics.token from MetricsToken) reads the server
+  // through a window of its own on the main loop.
+  if (!options.metrics.token.empty()) {
+    metrics_ = std::make_unique<MetricsSource>(window_);
+    options.metrics.collect = [source = metrics_.get()] { return source->Collect(); };
+  }
   server_ = std::make_unique<ConsoleServer>(window_.loop(), hub_->handle(), *streams_, *auth_,
                                             std::move(options));
   std::string error;
@@ -57,8 +63,10 @@ bool WebConsole::Start(const WebConsoleSettings& settings, ConsoleServerOptions 
 
 void WebConsole::Stop() {
   if (hub_) hub_->Close();
+  if (metrics_) metrics_->Close();
   if (server_) server_->Stop();
   server_.reset();
+  metrics_.reset();
   hub_.reset();
   streams_.reset();
   auth_.reset();

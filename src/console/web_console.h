@@ -20,6 +20,7 @@
 
 #include "config/global_settings.h"
 #include "console/console_hub.h"
+#include "console/metrics_source.h"
 #include "console/web/console_server.h"
 
 namespace tovrik {
@@ -65,6 +66,7 @@ class WebConsole {
   std::unique_ptr<EventStreams> streams_;
   std::unique_ptr<ConsoleHub> hub_;
   std::unique_ptr<ConsoleServer> server_;
+  std::unique_ptr<MetricsSource> metrics_;
 };
 
 }  // namespace tovrik

@@ -100,6 +100,11 @@ void DirCache::Configure(int32_t entries, int32_t max_age_seconds) {
   max_age_ = std::clamp(max_age_seconds, 1, kMaxAgeSeconds);
 }
 
+void DirCache::SetWatching(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  watching_ = on;
+}
+
 void DirCache::Flush() {
   std::lock_guard<std::mutex> lock(mu_);
   for (Entry& e : entries_) EmptyLocked(&e);
@@ -137,6 +142,7 @@ bool DirCache::Lookup(DirCacheHandle* handle, std::string_view user_name, uint32
     if (e.expiry > 0 && e.expiry <= now) EmptyLocked(&e);
     if (MatchesLocked(e, user_name, server_address, listed_path, key)) {
       e.last_use = now;  // the age runs from the fill, hits do not extend it
+      hits_.fetch_add(1, std::memory_order_relaxed);
       handle->Reset();
       handle->index_ = static_cast<int>(i);
       handle->generation_ = e.generation;
@@ -148,6 +154,7 @@ bool DirCache::Lookup(DirCacheHandle* handle, std::string_view user_name, uint32
       victim = i;
     }
   }
+  misses_.fetch_add(1, std::memory_order_relaxed);
   StartFillLocked(handle, static_cast<int>(victim), user_name, server_address, listed_path,
                   std::move(key), now);
   return false;
@@ -263,6 +270,7 @@ void DirCache::InstallWatch(DirCacheHandle* handle) {
     if (handle->index_ < 0 || static_cast<size_t>(handle->index_) >= entries_.size()) return;
     Entry& e = entries_[static_cast<size_t>(handle->index_)];
     if (e.generation != handle->generation_) return;  // emptied or reused meanwhile
+    if (!watching_) return;                           // the entry keeps its full age
     listed = e.listed_path;
     recursive = NormalizedOptionsRecursive(e.options);
     // Known to the entry before the watch exists, so that a change reported

@@ -35,6 +35,7 @@
 // the process clock (platform/clock.h) on the main thread only.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,10 @@ class DirCache {
   // size (clamped to 1..500) and age (clamped to 1..86400 seconds); the next
   // handle builds it again.
   void Configure(int32_t entries, int32_t max_age_seconds);
+  // GLOBAL DirCacheWatch: off, no directory is watched and every entry lives
+  // its full age (for a tree that other machines change, which inotify does
+  // not see). Applies to entries filled from now on.
+  void SetWatching(bool on);
   // Empties every entry and ends its watch.
   void Flush();
   // Tears the cache down and keeps the settings (program exit).
@@ -122,6 +127,9 @@ class DirCache {
   // until that count reaches `count` (false after `timeout_ms`).
   uint64_t invalidations() const;
   bool WaitForInvalidations(uint64_t count, int timeout_ms) const;
+  // Lookups answered from the cache, and lookups that started a fill.
+  uint64_t hits() const { return hits_.load(std::memory_order_relaxed); }
+  uint64_t misses() const { return misses_.load(std::memory_order_relaxed); }
 
  private:
   friend class DirCacheHandle;
@@ -155,10 +163,13 @@ class DirCache {
   void InvalidateDirectoryLocked(const std::string& directory, bool recursive_only);
 
   mutable std::mutex mu_;
+  std::atomic<uint64_t> hits_{0};
+  std::atomic<uint64_t> misses_{0};
   mutable std::condition_variable invalidated_;
   bool created_ = false;
   int32_t capacity_ = 25;
   int32_t max_age_ = 600;
+  bool watching_ = true;
   std::vector<Entry> entries_;
   // Folded directory -> (entry, generation) that listed it; a pair whose
   // entry moved on to another generation is stale and skipped.

@@ -5,6 +5,7 @@
 // Main thread only: other threads never log.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,5 +34,9 @@ void SetLogSink(LogSink sink);
 void LogMessage(int type, const std::string& text);
 // printf-style convenience.
 void LogMessageF(int type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Lines of `type` logged since start, whether or not a switch shows them
+// (for /metrics). Any thread.
+uint64_t LogLineCount(int type);
 
 }  // namespace tovrik

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 namespace tovrik::platform {
 
@@ -25,6 +26,17 @@ class SignalWatcher final : public FdHandler {
   std::function<void()> callback_;
 };
 
+// Blocks the signals of `set` and delivers them through the loop; the
+// watcher lives for the process, like the signal disposition it replaces.
+bool WatchSignalSet(EventLoop* loop, const sigset_t& set, std::function<void()> on_signal) {
+  if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) return false;
+  static std::vector<std::unique_ptr<SignalWatcher>> watchers;
+  watchers.push_back(std::make_unique<SignalWatcher>(fd, std::move(on_signal)));
+  return loop->WatchFd(fd, watchers.back().get());
+}
+
 }  // namespace
 
 bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal) {
@@ -35,13 +47,14 @@ bool WatchTerminationSignals(EventLoop* loop, std::function<void()> on_signal) {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
-  if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return false;
-  int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd < 0) return false;
-  // Lives for the process, like the signal disposition it replaces.
-  static std::unique_ptr<SignalWatcher> watcher;
-  watcher = std::make_unique<SignalWatcher>(fd, std::move(on_signal));
-  return loop->WatchFd(fd, watcher.get());
+  return WatchSignalSet(loop, set, std::move(on_signal));
+}
+
+bool WatchHangupSignal(EventLoop* loop, std::function<void()> on_signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  return WatchSignalSet(loop, set, std::move(on_signal));
 }
 
 }  // namespace tovrik::platform

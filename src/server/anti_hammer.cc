@@ -41,6 +41,7 @@ bool AntiHammer::AntiHammerCheck(std::string_view address) {
   }
   attempts_.erase(it);
   blocked_.emplace(std::string(address), now);
+  ++blocks_total_;
   block_order_.push_back({now, std::string(address)});
   return true;
 }

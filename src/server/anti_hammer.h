@@ -68,6 +68,9 @@ class AntiHammer {
   size_t AttemptCount(std::string_view address) const;
   // Addresses with attempts or a block; bounded by the connection rate.
   size_t TrackedCount() const { return attempts_.size() + blocked_.size(); }
+  // Addresses blocked now, and blocks set since start.
+  size_t BlockedCount() const { return blocked_.size(); }
+  uint64_t blocks_total() const { return blocks_total_; }
 
  private:
   struct AddressHash {
@@ -94,6 +97,7 @@ class AntiHammer {
   std::deque<Stamp> attempt_order_;
   std::deque<Stamp> block_order_;
   int purge_countdown_ = kPurgeTicks;
+  uint64_t blocks_total_ = 0;
 };
 
 }  // namespace tovrik

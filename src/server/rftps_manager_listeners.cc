@@ -102,6 +102,7 @@ void RFTPSManager::OnListenerBuilt(const std::string& address, std::unique_ptr<R
                        return rank(a.address) < rank(b.address);
                      });
     ReportListeners();
+    if (Server().listeners_settled) Server().listeners_settled(listeners_.size());
   }
   // The builder is still on the stack of its own callback: it goes in a
   // later turn, and with the task should the loop end before that turn.

@@ -27,6 +27,7 @@ struct ServerCounters {
   uint32_t next_session_number = 1;
   int sessions = 0;
   uint64_t logins = 0;
+  uint64_t failed_logins = 0;  // each logged "Login failed" line
   int anonymous_sessions = 0;
   int uploads_in_progress = 0;
   int downloads_in_progress = 0;
@@ -69,6 +70,9 @@ struct ServerState {
   // The user information window asked for the change notices (query kind 6).
   bool change_notices_on = false;
   std::function<void()> request_exit;
+  // Each time every listener being built has succeeded or given up after
+  // its retries, with the number of listeners now open.
+  std::function<void(size_t listening)> listeners_settled;
 };
 
 ServerState& Server();

@@ -53,6 +53,9 @@ class LoginState {
   // Message files are sent unless the password started with "-".
   bool message_files_on() const { return message_files_on_; }
   void set_message_files_on(bool on) { message_files_on_ = on; }
+  // The e-mail address an anonymous user gave as the password.
+  const std::string& anonymous_email() const { return anonymous_email_; }
+  void set_anonymous_email(std::string email) { anonymous_email_ = std::move(email); }
 
  private:
   std::string user_name_;
@@ -63,6 +66,7 @@ class LoginState {
   bool hide_hidden_ = false;
   bool relative_paths_ = false;
   bool message_files_on_ = true;
+  std::string anonymous_email_;
   int wrong_passwords_ = 0;
 };
 

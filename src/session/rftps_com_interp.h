@@ -120,6 +120,10 @@ class RFTPSComInterp : public ServerSession {
   void CmdUnknown(std::string_view line);
   // Login steps (session_login.cc).
   void RefuseLogin(int reply);
+  // One security line per failed login: address, user and `reason`.
+  void LogLoginFailure(std::string_view reason);
+  // The transfer log line (GLOBAL TransferLog) of the file transfer ending.
+  void WriteTransferLog(bool upload, bool complete, int64_t elapsed_ms);
   // The account name is forgotten (a refused or failed login), also by the
   // hook records.
   void ForgetUser();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accounts/login_refusal.h"
 #include "config/global_settings.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
@@ -49,6 +50,7 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     home.SetAux("C:\\");
     Query(home, TVRK_HomeDir, 0);
     if (home.Result == 0) {
+      LogLoginFailure("anonymous logins refused");
       ForgetUser();
       state_ = SessionState::kNotLoggedIn;
       return Reply(kReplyAnonymousNotAllowed);
@@ -76,6 +78,7 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     Query(challenge, TVRK_PassChallenge, 0);
     if (challenge.Result != 0) reply = std::string(challenge.AuxText());
     if (!reply.empty() && (reply[0] == '4' || reply[0] == '5')) {
+      LogLoginFailure("one-time password challenge refused");
       ForgetUser();
       state_ = SessionState::kNotLoggedIn;
     }
@@ -128,6 +131,7 @@ void RFTPSComInterp::CmdPass(std::string_view line) {
 }
 
 void RFTPSComInterp::RefuseLogin(int reply) {
+  LogLoginFailure(LoginRefusalText(LastLoginRefusal()));
   state_ = SessionState::kNotLoggedIn;
   Reply(reply);
   if (login_.CountWrongPassword()) {
@@ -140,6 +144,15 @@ void RFTPSComInterp::RefuseLogin(int reply) {
   ForgetUser();
 }
 
+// The wording is fixed English whatever the language of the other lines:
+// log watchers (packaging/fail2ban) read it.
+void RFTPSComInterp::LogLoginFailure(std::string_view reason) {
+  ++Server().counters.failed_logins;
+  LogSession(LOG_SECURITY,
+             FormatText("(%06u) Login failed from %s, user \"%s\": %s", connection_.number,
+                        connection_.client_ip, login_.user_name(), std::string(reason)));
+}
+
 void RFTPSComInterp::ForgetUser() {
   login_.ForgetUser();
   hooks_.SetUser("");
@@ -150,6 +163,7 @@ bool RFTPSComInterp::CheckLoginAddress() {
   access.SetAux(connection_.client_ip, connection_.KnownHostName());
   Query(access, TVRK_IPAccess, SecurityPreset());
   if (access.Result != 0) return true;
+  LogLoginFailure("address refused");
   LogSession(LOG_SECURITY,
              FormatString(kLogUserConnectionDenied, login_.user_name(), connection_.client_ip));
   Reply(kReplyAddressNotAllowed);
@@ -175,6 +189,7 @@ bool RFTPSComInterp::CheckLoginsPerAddress() {
   if (limit <= 0 ||
       SessionRegistry::Get().CountFromClient(login_.user_name(), connection_.client_ip) <= limit)
     return true;
+  LogLoginFailure("too many logins from the address");
   if (limit == 1)
     Reply(kReplyOneLoginPerAddress);
   else
@@ -190,6 +205,8 @@ void RFTPSComInterp::CompleteLogin(const std::string& home, const std::string& t
   state_ = SessionState::kLoggedIn;
   ++Server().counters.logins;
   ApplyIdleTimeout();
+  if (login_.anonymous())
+    login_.set_anonymous_email(typed.starts_with('-') ? typed.substr(1) : typed);
   if (login_.anonymous())
     LogSession(LOG_SECURITY,
                FormatString(kLogAnonymousLoggedIn, connection_.number, UpperCase(typed)));

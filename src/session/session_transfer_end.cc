@@ -76,6 +76,7 @@ void RFTPSComInterp::EndUpload(bool failed, int reply, bool quiet) {
       RecentUploads::Get().Add(ClientNetworkText(connection_.client_ip), transfer_.path(),
                                platform::ProcessClock().WallTime());
   }
+  WriteTransferLog(true, !failed, elapsed);
   FillHookTransfer(elapsed, transfer_.bytes());
   hooks_.Raise(failed ? TOVRIK_HOOK_UPLOAD_FAILED : TOVRIK_HOOK_UPLOAD_DONE, sub_code);
   stats_.AddBytesStored(transfer_.bytes());
@@ -112,6 +113,7 @@ void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
     LogSession(LOG_DOWNLOAD, FormatString(failed ? kLogSendFailed : kLogSent, connection_.number,
                                           FoldCase(transfer_.path())) +
                                  TransferRateText(transfer_.bytes(), elapsed - 10, reason));
+    WriteTransferLog(false, !failed, elapsed);
     FillHookTransfer(elapsed, transfer_.bytes());
     hooks_.Raise(failed ? TOVRIK_HOOK_DOWNLOAD_FAILED : TOVRIK_HOOK_DOWNLOAD_DONE, sub_code);
     --Server().counters.downloads_in_progress;

@@ -270,6 +270,7 @@ void ConsoleServer::InstallRoutes() {
   http_->Post("/api/exit", bind(&ConsoleServer::PostExit));
   http_->Get("/api/setup/([a-z-]+)", bind(&ConsoleServer::GetSetup));
   http_->Post("/api/setup/([a-z-]+)", bind(&ConsoleServer::PostSetup));
+  InstallMetricsRoute(*http_, options_.metrics);
 }
 
 }  // namespace tovrik

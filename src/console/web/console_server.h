@@ -38,6 +38,7 @@
 #include "console/console_request.h"
 #include "console/web/console_auth.h"
 #include "console/web/event_streams.h"
+#include "console/web/metrics_route.h"
 #include "console/web/request_checks.h"
 #include "platform/event_loop.h"
 
@@ -65,6 +66,8 @@ struct ConsoleServerOptions {
   // Holds a failed login's answer back for the given time; the default
   // waits on the server's own clock and gives way when the server stops.
   std::function<void(std::chrono::milliseconds)> failure_pause;
+  // GET /metrics (metrics_route.h); off without a token.
+  MetricsRouteOptions metrics;
 };
 
 class ConsoleServer {

@@ -119,6 +119,21 @@ TEST_F(DirCacheTest, ChangeInWatchedDirectoryMakesTheNextListingAMiss) {
   EXPECT_EQ(ListThroughCache("-1"), (std::vector<std::string>{"new", "old"}));
 }
 
+// DirCacheWatch off (a shared tree): a change is not seen, and the entry
+// lives its configured age, not the ten seconds of an unwatchable one.
+TEST_F(DirCacheTest, WithoutWatchingEntriesLiveTheirFullAge) {
+  cache_.Configure(25, 60);
+  cache_.SetWatching(false);
+  PutFile("pub/old");
+  EXPECT_EQ(ListThroughCache("-1"), std::vector<std::string>{"old"});
+  PutFile("pub/new");
+  clock_.AdvanceMs(59999);
+  EXPECT_EQ(ListThroughCache("-1"), std::vector<std::string>{"old"});
+  EXPECT_EQ(cache_.invalidations(), 0u);
+  clock_.AdvanceMs(1);
+  EXPECT_EQ(ListThroughCache("-1"), (std::vector<std::string>{"new", "old"}));
+}
+
 TEST_F(DirCacheTest, RecursiveListingSeesSubdirectoriesPlainListingDoesNot) {
   MakeDir("pub/sub/deeper");
   ASSERT_FALSE(Use("T:\\pub\\*.*", "-lR"));
