@@ -89,6 +89,8 @@ const std::vector<GlobalKeyDef>& Table() {
       Text("ConsoleAddress", &S::console_address, "127.0.0.1", W::kNotWritten),
       {"ConsolePort", K::kPort, "2180", W::kNotWritten, &S::console_port},
       Text("ConsolePassword", &S::console_password, "", W::kTextOrDeleteWhenEmpty),
+      Text("RunAsUser", &S::run_as_user, "", W::kNotWritten),
+      Bool("FollowSymbolicLinks", &S::follow_symbolic_links, "TRUE", kOn, W::kNotWritten),
   };
   return table;
 }

@@ -105,6 +105,11 @@ struct GlobalSettings {
   uint16_t console_port = 2180;  // 0: a port the system chooses
   std::string console_password;  // a yescrypt hash ("$y$..."), never the password
 
+  // Start-up only (docs/security.md): the account a server started as root
+  // runs as once listening, and whether paths may lead through host links.
+  std::string run_as_user;
+  bool follow_symbolic_links = true;
+
   // `version` folded as in version_number.h.
   int64_t version_number() const;
   bool security_off() const { return !security; }
