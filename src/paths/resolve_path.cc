@@ -149,11 +149,13 @@ void ApplyDotsAndHome(PathParts* parts, const std::string& home_dir) {
 void TrimNameEnds(PathParts* parts) {
   std::vector<std::string> kept;
   for (std::string& name : parts->components) {
+    const bool was_tilde = name == "~";
     while (!name.empty() && (name.back() == '.' || IsBlank(name.back()))) name.pop_back();
     std::string_view trimmed = TrimBlanks(name);
-    // "~." and "~ " were no home directory, and a name "~" could only ever
-    // be reached this way: they disappear like names of dots.
-    if (!trimmed.empty() && trimmed != "~") kept.emplace_back(trimmed);
+    // "~." and "~ " were no home directory, and a name "~" (outside the
+    // home directory's own text) could only be reached this way: they
+    // disappear like names of dots.
+    if (!trimmed.empty() && (trimmed != "~" || was_tilde)) kept.emplace_back(trimmed);
   }
   parts->components = std::move(kept);
 }
