@@ -83,6 +83,7 @@ class Session:
 
     async def step(self):
         action = self.rng.choice(["list", "get", "get", "put", "idle", "idle"])
+        self.action = action
         if action == "idle":
             await asyncio.sleep(self.rng.uniform(1, 10))
             return
@@ -109,22 +110,35 @@ class Session:
                 self.stats["bad_bytes"] += 1
         self.stats["transfers"] += 1
 
+    async def login(self):
+        self.action = "connect"
+        self.r, self.w = await asyncio.open_connection("127.0.0.1", self.port)
+        self.action = "greeting"
+        await self.reply()
+        self.action = "login"
+        await self.cmd("USER alice")
+        assert (await self.cmd("PASS secret")).startswith("230")
+        await self.cmd("TYPE I")
+
     async def run(self, deadline):
         try:
-            self.r, self.w = await asyncio.open_connection("127.0.0.1", self.port)
-            await self.reply()
-            await self.cmd("USER alice")
-            assert (await self.cmd("PASS secret")).startswith("230")
-            await self.cmd("TYPE I")
+            # The listen queue holds 50 connections: a ramp of 100 sessions a
+            # second, not a burst of all at once (see docs/security.md).
+            await asyncio.sleep(self.n * 0.01)
+            # A step that takes a minute is a server that stopped answering.
+            await asyncio.wait_for(self.login(), 60)
             self.stats["logged_in"] += 1
             while time.monotonic() < deadline:
-                await self.step()
-            await self.cmd("QUIT")
+                await asyncio.wait_for(self.step(), 60)
+            self.action = "quit"
+            await asyncio.wait_for(self.cmd("QUIT"), 60)
             self.w.close()
-        except (AssertionError, ConnectionError, OSError, asyncio.IncompleteReadError) as e:
+        except (AssertionError, ConnectionError, OSError, asyncio.IncompleteReadError,
+                asyncio.TimeoutError) as e:
             self.stats["failures"] += 1
             if self.stats["failures"] <= 5:
-                print("session %d: %r" % (self.n, e), flush=True)
+                print("session %d (%s): %r" % (self.n, getattr(self, "action", "login"), e),
+                      flush=True)
 
 
 async def sample(pid, deadline, every, samples):
@@ -135,8 +149,21 @@ async def sample(pid, deadline, every, samples):
         await asyncio.sleep(every)
 
 
+def warm_up(server):
+    """One listing first: it starts the directory cache's watcher, whose two
+    descriptors stay for the process's life and are no growth."""
+    import ftplib
+    f = ftplib.FTP()
+    f.connect("127.0.0.1", server.port, timeout=20)
+    f.login("alice", "secret")
+    f.nlst()
+    f.quit()
+    time.sleep(1)
+
+
 async def soak(args, server):
     pid = server.process.pid
+    warm_up(server)
     fds_before = fd_count(pid)
     stats = {"transfers": 0, "bad_bytes": 0, "failures": 0, "logged_in": 0}
     deadline = time.monotonic() + args.seconds
