@@ -3,7 +3,9 @@
 # clang-format clean, builds (warnings are errors) and runs every test through
 # ctest; then the unit and end-to-end tests again (labels unit and e2e), with
 # everything built under AddressSanitizer and UndefinedBehaviorSanitizer
-# (set TOVRIK_SKIP_SANITIZE=1 to skip that second round).
+# (set TOVRIK_SKIP_SANITIZE=1 to skip that second round); last the fuzz
+# targets of fuzz/, built with clang and libFuzzer under both sanitizers, each
+# for a bounded time, under five minutes in all (TOVRIK_SKIP_FUZZ=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test
@@ -17,4 +19,7 @@ if [ "${TOVRIK_SKIP_SANITIZE:-0}" != "1" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ctest --output-on-failure -j"$jobs" -L 'unit|e2e')
+fi
+if [ "${TOVRIK_SKIP_FUZZ:-0}" != "1" ]; then
+  ./scripts/run-fuzzers.sh 25
 fi

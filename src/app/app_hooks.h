@@ -25,6 +25,9 @@ struct StartupHooks {
   // Step 12: the FTP server object. Runs after the socket layer has started;
   // RTovrikApp::security_off() is already known.
   std::function<void()> create_server;
+  // After step 12: runs its argument once the server's listeners are bound,
+  // before the first session (the switch away from root).
+  std::function<void(std::function<void()>)> when_listening;
   // Step 13, only when `Security` is on: the account store with its
   // client-check plugins.
   std::function<void()> create_account_store;

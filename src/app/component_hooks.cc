@@ -80,6 +80,9 @@ void WireServer(RTovrikApp& app, AppHooks& hooks) {
     RegisterServerHandlers(app.window(), server->get());
   };
   hooks.startup.server_listening = [server] { return *server && (*server)->IsListening(); };
+  hooks.startup.when_listening = [server](std::function<void()> step) {
+    if (*server) (*server)->RunWhenListening(std::move(step));
+  };
   hooks.reload.server = [server] {
     if (*server) (*server)->ApplyServerSettings();
   };

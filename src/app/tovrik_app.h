@@ -124,6 +124,7 @@ class RTovrikApp {
   bool LogLoggingMode();
   bool AnnounceStart();
   bool CreateServer();
+  bool ArrangeUserSwitch();
   bool SetUpSecurity();
   bool ApplyGlobalSwitches();
   bool CreateTrayIcon();

@@ -14,6 +14,7 @@
 #include "log/string_table.h"
 #include "log/text_ids.h"
 #include "platform/clock.h"
+#include "platform/files/path_resolver.h"
 #include "server/server_state.h"
 #include "socket/rwin_socket.h"
 
@@ -50,6 +51,7 @@ const RTovrikApp::StartupStep RTovrikApp::kStartupOrder[] = {
     {"logging mode", &RTovrikApp::LogLoggingMode},
     {"start banner", &RTovrikApp::AnnounceStart},
     {"server object", &RTovrikApp::CreateServer},
+    {"user switch", &RTovrikApp::ArrangeUserSwitch},
     {"security", &RTovrikApp::SetUpSecurity},
     {"global switches", &RTovrikApp::ApplyGlobalSwitches},
     {"tray icon", &RTovrikApp::CreateTrayIcon},
@@ -216,6 +218,8 @@ bool RTovrikApp::ApplyGlobalSwitches() {
   RWinSocket::SetSpeedLimit(settings.speed_limit);
   Server().block_anti_timeout = settings.block_anti_time_out;
   RunHook(hooks_.startup.apply_global_switches, settings);
+  ReadGlobalKey(ini, "FollowSymbolicLinks", &settings);
+  platform::SetSymbolicLinksFollowed(settings.follow_symbolic_links);
 
   for (std::string_view key : kDirCacheKeys) ReadGlobalKey(ini, key, &settings);
   RunHook(hooks_.startup.configure_dir_cache, settings.dir_cache_limits());

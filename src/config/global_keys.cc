@@ -95,6 +95,8 @@ const std::vector<GlobalKeyDef>& Table() {
       Text("PasswordHash", &S::password_hash, "DES", W::kNotWritten),
       Text("TransferLog", &S::transfer_log, "", W::kNotWritten),
       Text("MetricsToken", &S::metrics_token, "", W::kNotWritten),
+      Text("RunAsUser", &S::run_as_user, "", W::kNotWritten),
+      Bool("FollowSymbolicLinks", &S::follow_symbolic_links, "TRUE", kOn, W::kNotWritten),
   };
   return table;
 }

@@ -111,6 +111,11 @@ struct GlobalSettings {
   std::string transfer_log;           // xferlog file; empty: none
   std::string metrics_token;          // bearer token of /metrics; empty: no route
 
+  // Start-up only (docs/security.md): the account a server started as root
+  // runs as once listening, and whether paths may lead through host links.
+  std::string run_as_user;
+  bool follow_symbolic_links = true;
+
   // `version` folded as in version_number.h.
   int64_t version_number() const;
   bool security_off() const { return !security; }

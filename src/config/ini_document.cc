@@ -94,7 +94,9 @@ IniDocument IniDocument::Parse(std::string_view text) {
     size_t end = std::min(text.find('\n', pos), text.size());
     std::string_view raw = text.substr(pos, end - pos);
     pos = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Every CR before the line end belongs to it (stray ones come from
+    // editors): kept as text, each write and read would take one away.
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     if (std::optional<std::string_view> name = HeaderName(raw)) {
       doc.sections_.push_back(Section{std::string(*name), std::string(raw), {}, {}, false});
       target = &doc.sections_.back().body;

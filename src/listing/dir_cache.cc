@@ -132,7 +132,10 @@ bool DirCache::Lookup(DirCacheHandle* handle, std::string_view user_name, uint32
                       std::string_view listed_path, std::string_view options) {
   if (handle->filling_) Close(handle);
   std::string key = NormalizeListingOptions(options);
-  const int64_t now = platform::ProcessClock().WallTime();
+  // Ages run on the monotonic scale: a wall clock set back must not keep
+  // a listing for as long as it went back. Seconds from 2 up, because 0 and
+  // 1 mark empty and invalidated entries.
+  const int64_t now = platform::ProcessClock().MonotonicMs() / 1000 + 2;
   EnsureCreated();
   std::lock_guard<std::mutex> lock(mu_);
   size_t victim = 0;

@@ -149,11 +149,28 @@ void ApplyDotsAndHome(PathParts* parts, const std::string& home_dir) {
 void TrimNameEnds(PathParts* parts) {
   std::vector<std::string> kept;
   for (std::string& name : parts->components) {
+    const bool was_tilde = name == "~";
     while (!name.empty() && (name.back() == '.' || IsBlank(name.back()))) name.pop_back();
     std::string_view trimmed = TrimBlanks(name);
-    if (!trimmed.empty()) kept.emplace_back(trimmed);
+    // "~." and "~ " were no home directory, and a name "~" (outside the
+    // home directory's own text) could only be reached this way: they
+    // disappear like names of dots.
+    if (!trimmed.empty() && (trimmed != "~" || was_tilde)) kept.emplace_back(trimmed);
   }
   parts->components = std::move(kept);
+}
+
+// A path cut at the length limit may end in part of a name: that part must
+// still be a clean name ("..abc" cut to ".." would climb a directory), so
+// its trailing dots and blanks go, and so does all of it when nothing else
+// is left of it.
+void CleanCutName(std::string* path) {
+  while (path->size() > 3 && (path->back() == '.' || IsBlank(path->back()))) path->pop_back();
+  const size_t slash = path->find_last_of('\\');
+  if (slash == std::string::npos || slash < 2) return;
+  std::string_view name = std::string_view(*path).substr(slash + 1);
+  if (TrimBlanks(name).empty() || name == "~") path->resize(slash);
+  if (path->size() == 2) path->push_back('\\');
 }
 
 std::string JoinParts(const PathParts& parts) {
@@ -162,7 +179,10 @@ std::string JoinParts(const PathParts& parts) {
     if (i > 0) out += '\\';
     out += parts.components[i];
   }
-  if (out.size() > kMaxResolvedPathLength) out.resize(kMaxResolvedPathLength);
+  if (out.size() > kMaxResolvedPathLength) {
+    out.resize(kMaxResolvedPathLength);
+    CleanCutName(&out);
+  }
   if (out.size() > 3 && out.back() == '\\') out.pop_back();
   return out;
 }

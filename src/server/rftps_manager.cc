@@ -182,6 +182,9 @@ void RFTPSManager::OnListenerEvent(uint32_t code, uint32_t socket_id) {
 }
 
 void RFTPSManager::AcceptConnection(RWinSocket& listener) {
+  // A connection on the first listener may come before the last one is
+  // bound; no session runs before the listening step.
+  RunListeningStep();
   auto socket =
       std::make_unique<RWinSocket>(main_window_, kMsgSessionSocket, RWinSocket::kKindTcp, 0);
   if (socket->AcceptHost(listener) != WS_OK) return;

@@ -72,6 +72,10 @@ class RFTPSManager : public RTimer {
   std::vector<std::string> ListenerAddresses() const;
   // The listening port actually bound (useful when the port is 0).
   uint16_t BoundPort() const;
+  // Runs `step` once, as soon as the listeners are bound (all of them, or
+  // the first connection arrived, whichever comes first) and before any
+  // session is created: where a server started as root gives root up.
+  void RunWhenListening(std::function<void()> step) { when_listening_ = std::move(step); }
 
  protected:
   void OnTimer() override;
@@ -93,6 +97,7 @@ class RFTPSManager : public RTimer {
   void RebuildListener(size_t index);
   void AcceptConnection(RWinSocket& listener);
   Listener* FindListener(uint32_t socket_id, size_t* index);
+  void RunListeningStep();
 
   platform::WindowHandle main_window_;
   std::string config_path_;
@@ -107,6 +112,7 @@ class RFTPSManager : public RTimer {
   std::vector<std::string> queued_;  // addresses waiting for the port to be chosen
   bool listeners_changed_ = false;
   AntiHammer anti_hammer_;
+  std::function<void()> when_listening_;
 };
 
 }  // namespace tovrik

@@ -144,6 +144,14 @@ void RFTPSManager::ReportListeners() {
     }
   }
   SetOnline(Server().online);
+  if (!listeners_.empty()) RunListeningStep();
+}
+
+void RFTPSManager::RunListeningStep() {
+  if (!when_listening_) return;
+  std::function<void()> step = std::move(when_listening_);
+  when_listening_ = nullptr;
+  step();
 }
 
 void RFTPSManager::RebuildListener(size_t index) {

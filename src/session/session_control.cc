@@ -39,6 +39,20 @@ std::string SessionText(uint32_t number, std::string_view text) {
   return prefix + std::string(text);
 }
 
+// The command as the log shows it: a password (PASS, unless anonymous,
+// whose password is an address by custom; SITE PSWD's old and new ones) is
+// never written.
+std::string LoggedCommand(std::string_view line, bool anonymous) {
+  std::string shown(line.substr(0, 159));
+  // The words are matched as the dispatcher matches them: by prefix, with
+  // the SITE subcommand found after a blank or two.
+  const std::string upper = UpperCase(shown.substr(0, 16));
+  if (!anonymous && upper.starts_with("PASS")) return shown.substr(0, 4) + " xxxxx";
+  if (upper.starts_with("SITE") && upper.find("PSWD") != std::string::npos)
+    return shown.substr(0, 4) + " PSWD xxxxx";
+  return shown;
+}
+
 }  // namespace
 
 void RFTPSComInterp::OnControlLine() {
@@ -62,10 +76,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
   std::string_view line = TrimBlanks(raw);
   if (line.empty()) return;
   {
-    std::string shown(line.substr(0, 159));
-    if (!login_.anonymous() && shown.size() >= 4 && UpperCase(shown.substr(0, 4)) == "PASS")
-      shown = shown.substr(0, 4) + " xxxxx";
-    std::string logged = SessionText(connection_.number, shown);
+    std::string logged = SessionText(connection_.number, LoggedCommand(line, login_.anonymous()));
     if (session_logging_) LogMessage(LOG_COMMAND, logged);
     // The tracking view shows every command, whatever the log switches say.
     NotifyTrackingLine(logged);

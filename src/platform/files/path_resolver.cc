@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -16,6 +19,26 @@ namespace tovrik::platform {
 namespace {
 
 std::atomic<uint64_t> g_directory_scans{0};
+std::atomic<bool> g_follow_links{true};
+
+// Whether `host` differs from what the system makes of it once every link
+// is followed: for a missing last name, its directory is compared.
+bool ReachedThroughLink(const std::string& host, bool exists) {
+  std::string lexical = host;
+  if (!exists) {
+    const size_t slash = lexical.find_last_of('/');
+    lexical = slash == 0 ? "/" : lexical.substr(0, slash);
+  }
+  char real[PATH_MAX];
+  if (!::realpath(lexical.c_str(), real)) return true;
+  while (lexical.size() > 1 && lexical.back() == '/') lexical.pop_back();
+  return lexical != real;
+}
+
+FileStatus Checked(FileStatus st, const ResolvedPath& r) {
+  if (st != FileStatus::kOk || g_follow_links.load(std::memory_order_relaxed)) return st;
+  return ReachedThroughLink(r.host, r.exists) ? FileStatus::kAccessDenied : st;
+}
 
 // The entry of `dir` equal to `name` ignoring case that stat can reach, other
 // than `name` itself (already tried). Several: the smallest in byte order.
@@ -76,14 +99,24 @@ FileStatus ResolveHostPath(const std::string& windows_path, ResolvedPath* out) {
   struct stat sb;
   if (::stat(host.c_str(), &sb) == 0) {
     if (parsed.components.empty() && !S_ISDIR(sb.st_mode)) return FileStatus::kPathNotFound;
-    *out = ResolvedPath{std::move(parsed), std::move(host), true};
-    return FileStatus::kOk;
+    ResolvedPath found{std::move(parsed), std::move(host), true};
+    st = Checked(FileStatus::kOk, found);
+    if (st == FileStatus::kOk) *out = std::move(found);
+    return st;
   }
   if (errno != ENOENT && errno != ENOTDIR) return FileStatusFromErrno(errno);
   ResolvedPath result;
-  st = WalkComponents(DriveRoot(parsed.drive), std::move(parsed), &result);
+  st = Checked(WalkComponents(DriveRoot(parsed.drive), std::move(parsed), &result), result);
   if (st == FileStatus::kOk) *out = std::move(result);
   return st;
+}
+
+void SetSymbolicLinksFollowed(bool follow) {
+  g_follow_links.store(follow, std::memory_order_relaxed);
+}
+
+bool SymbolicLinksFollowed() {
+  return g_follow_links.load(std::memory_order_relaxed);
 }
 
 uint64_t DirectoryScanCount() {

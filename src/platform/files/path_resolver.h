@@ -34,6 +34,15 @@ FileStatus ResolveHostPath(const std::string& windows_path, ResolvedPath* out);
 // As ResolveHostPath, but a missing last component is kNotFound.
 FileStatus ResolveExisting(const std::string& windows_path, ResolvedPath* out);
 
+// Whether paths may lead through symbolic links of the host (GLOBAL
+// FollowSymbolicLinks; on by default). When off, ResolveHostPath answers
+// kAccessDenied for a path that reaches anything through a link: a link in
+// an FTP tree then leads nowhere, wherever it points, so users stay inside
+// the directories their rules name. The paths the operator configures must
+// then be free of links too. Process-wide; any thread.
+void SetSymbolicLinksFollowed(bool follow);
+bool SymbolicLinksFollowed();
+
 // How many directory scans case-insensitive look-ups have made in this
 // process; lets tests and diagnostics see that exact names cost none.
 uint64_t DirectoryScanCount();
