@@ -83,15 +83,13 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
   FillListingAccount(&request.account);
   DirCacheHandle handle;
   ListDirectory(request, &handle);
-  std::deque<std::string>& lines = transfer_.listing_lines();
-  lines.clear();
-  std::string text;
-  while (DirCacheNextLine(&handle, &text)) lines.push_back(text);
+  // The lines are the cache's own, shared: a hit copies and formats nothing.
+  transfer_.SetListing(DirCacheLines(handle));
   if (!channel_.passive_mode()) {
     Reply(kReplyListOpening);
     int rc = OpenActiveData();
     if (rc != WS_OK) {
-      lines.clear();
+      transfer_.SetListing(nullptr);
       return Reply(rc == WS_NoSocket ? kReplyListNoSockets : kReplyListCannotOpenData);
     }
   }
