@@ -5,8 +5,9 @@
 //
 // Main thread only. Operations start and return at once; the work happens in
 // the read and write steps run on readiness events, each moving at most one
-// event budget (EventBudget()) with one system call. The owner may destroy the object at any time
-// between messages; late events and lookup answers for it are dropped.
+// event budget (EventBudget()) with one system call. The owner may destroy
+// the object at any time between messages; late events and lookup answers
+// for it are dropped.
 // Buffers passed to SendBlock, ReceiveBlock and DNSLookup must stay valid
 // until the operation's notification arrives or the object is destroyed.
 #pragma once
