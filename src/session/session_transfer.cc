@@ -188,8 +188,6 @@ void RFTPSComInterp::StoreSecondHalf(const std::string& path, PendingAction acti
       return Reply(rc == WS_NoSocket ? kReplyStorNoSockets : kReplyStorCannotOpenData);
     }
   }
-  transfer_.set_receive_block(stats_.quota().enabled() ? Transfer::kQuotaBlock
-                                                       : Transfer::kBufferSize);
   LogSession(LOG_UPLOAD,
              FormatString(kLogReceiving, connection_.number, FoldCase(transfer_.path())));
   BeginTransfer(DataState::kAwaitReceive);

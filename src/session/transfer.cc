@@ -189,7 +189,7 @@ Transfer::Step Transfer::SendNextListingLine(RWinSocket& data) {
 }
 
 Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data) {
-  if (data.ReceiveBlock(Buffer(), static_cast<int64_t>(receive_block_), &buffered_) != WS_OK)
+  if (data.ReceiveBlock(Buffer(), static_cast<int64_t>(kReceiveBlock), &buffered_) != WS_OK)
     return Step::kSocketError;
   return Step::kMoved;
 }

@@ -12,7 +12,6 @@
 // Owned by its session; main thread only.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,11 +28,13 @@ class RWinSocket;
 class Transfer {
  public:
   // The block buffer: a download block read and sent, an upload block
-  // received and written, a block of listing lines.
+  // received and written (kReceiveBlock of it), a block of listing lines.
   static constexpr size_t kBufferSize = 256 * 1024;
-  // An upload block while a quota is on: the quota is checked per block,
-  // and this block size keeps a refusal where it has always come.
-  static constexpr size_t kQuotaBlock = 32768;
+  // An upload block. The quota is checked per block, and this size keeps
+  // a refusal where it has always come; larger blocks cost less processor
+  // time but took longer on loopback (fewer reads came back full, so more
+  // of them waited for the next readiness event).
+  static constexpr size_t kReceiveBlock = 32768;
   // A download block sent straight from the file (no buffer): the counts
   // and the progress move at the end of each block.
   static constexpr int64_t kFileBlock = 1024 * 1024;
@@ -110,9 +111,6 @@ class Transfer {
   using Lines = std::vector<std::string>;
   void SetListing(std::shared_ptr<const Lines> lines);
   Step SendNextListingBlock(RWinSocket& data);
-  // Upload: the block size the next receives ask for (kBufferSize unless
-  // set; at most kBufferSize).
-  void set_receive_block(size_t size) { receive_block_ = std::min(size, kBufferSize); }
   // Upload: asks the socket for the next block.
   Step ReceiveNextBlock(RWinSocket& data);
   // Upload: writes the received block; false when the file refused it.
@@ -139,7 +137,6 @@ class Transfer {
   int64_t file_offset_ = 0;      // where the next download block starts
   int64_t unseen_sent_ = 0;      // sent from the file, not yet passed by its position
   bool file_block_out_ = false;  // the block in flight goes straight from the file
-  size_t receive_block_ = kBufferSize;
 };
 
 }  // namespace tovrik

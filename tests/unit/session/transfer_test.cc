@@ -549,37 +549,35 @@ TEST_F(TransferTest, EmptyListingIsDoneAtOnce) {
   ::close(peer);
 }
 
-TEST_F(TransferTest, UploadBlockSizeIsWhatTheReceivesAskFor) {
+TEST_F(TransferTest, UploadBlocksAreAtMostTheReceiveBlock) {
   // The quota is checked per received block: the block size decides where a
-  // refusal falls, so each block must be at most the size set.
-  const std::string content(3 * Transfer::kQuotaBlock + 10, 'q');
-  for (size_t block : {Transfer::kQuotaBlock, Transfer::kBufferSize}) {
-    int peer;
-    RWinSocket& data = AcceptedServer(&peer);
-    Transfer transfer;
-    transfer.set_path(PathOf("q.bin"));
-    ASSERT_TRUE(transfer.OpenFile('w', UploadOpenMode::kAny));
-    transfer.Begin(clock.MonotonicMs());
-    transfer.set_receive_block(block);
-    PeerSend(peer, content);
-    ::close(peer);
-    int64_t largest = 0;
-    bool done = false;
-    ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data));
-    owner.on_notice = [&](const Notice& n) {
-      if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
-      largest = std::max(largest, transfer.buffered());
-      if (transfer.buffered() > 0) {
-        EXPECT_TRUE(transfer.WriteReceived());
-      }
-      if (n.status != WS_OK || transfer.ReceiveNextBlock(data) != Step::kMoved) done = true;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return done; }));
-    owner.on_notice = nullptr;
-    EXPECT_LE(largest, static_cast<int64_t>(block));
-    EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
-    transfer.CloseFile();
-  }
+  // refusal falls, so no block may be larger.
+  const std::string content(3 * Transfer::kReceiveBlock + 10, 'q');
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.set_path(PathOf("q.bin"));
+  ASSERT_TRUE(transfer.OpenFile('w', UploadOpenMode::kAny));
+  transfer.Begin(clock.MonotonicMs());
+  PeerSend(peer, content);
+  ::close(peer);
+  int64_t largest = 0;
+  bool done = false;
+  ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data));
+  owner.on_notice = [&](const Notice& n) {
+    if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
+    largest = std::max(largest, transfer.buffered());
+    if (transfer.buffered() > 0) {
+      EXPECT_TRUE(transfer.WriteReceived());
+    }
+    if (n.status != WS_OK || transfer.ReceiveNextBlock(data) != Step::kMoved) done = true;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  owner.on_notice = nullptr;
+  EXPECT_EQ(static_cast<int64_t>(Transfer::kReceiveBlock), largest);
+  EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
+  transfer.CloseFile();
+  EXPECT_TRUE(ReadFile("q.bin") == content);
 }
 
 }  // namespace
