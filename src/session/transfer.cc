@@ -130,7 +130,8 @@ Transfer::Step Transfer::SendNextBlock(RWinSocket& data, bool zero_copy) {
     if (last == 0) return Step::kDone;
   }
   if (zero_copy && regular_file_) {
-    if (data.SendFileBlock(file_.descriptor(), file_offset_, kFileBlock, &buffered_) != WS_OK)
+    const int64_t length = progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock;
+    if (data.SendFileBlock(file_.descriptor(), file_offset_, length, &buffered_) != WS_OK)
       return Step::kSocketError;
     file_block_out_ = true;
     return Step::kMoved;
@@ -142,7 +143,9 @@ Transfer::Step Transfer::SendNextBlock(RWinSocket& data, bool zero_copy) {
     unseen_sent_ = 0;
   }
   size_t got = 0;
-  if (file_.Read(Buffer(), kBufferSize, &got) != platform::FileStatus::kOk) return Step::kFileError;
+  if (file_.Read(Buffer(), progress_replies_ ? kProgressBlock : kBufferSize, &got) !=
+      platform::FileStatus::kOk)
+    return Step::kFileError;
   if (got == 0) return Step::kDone;
   file_offset_ += static_cast<int64_t>(got);
   if (data.SendBlock(buffer_.get(), static_cast<int64_t>(got), &buffered_) != WS_OK)

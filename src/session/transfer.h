@@ -38,6 +38,10 @@ class Transfer {
   // A download block sent straight from the file (no buffer): the counts
   // and the progress move at the end of each block.
   static constexpr int64_t kFileBlock = 1024 * 1024;
+  // Every download block while progress replies are on, either way: the
+  // replies report the counts of whole blocks, and on a slow connection
+  // larger blocks would leave seconds without one.
+  static constexpr size_t kProgressBlock = 32768;
   // A listing line is sent at most this long, plus CR LF.
   static constexpr size_t kListingLineMax = 500;
 

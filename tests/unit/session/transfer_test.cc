@@ -480,6 +480,37 @@ TEST_F(ZeroCopyTest, FileCutBySomeoneElseEndsTheDownloadWithWhatWasThere) {
   }
 }
 
+TEST_F(ZeroCopyTest, ProgressRepliesKeepDownloadBlocksSmall) {
+  // The progress replies report whole blocks: with them on, a block is as
+  // small as it has always been, on either path.
+  const std::string content = Pattern(Transfer::kFileBlock + 5);
+  WriteFile("p.bin", content);
+  for (bool zero_copy : {true, false}) {
+    for (bool progress : {true, false}) {
+      int peer;
+      RWinSocket& data = AcceptedServer(&peer);
+      Transfer transfer;
+      transfer.set_path(PathOf("p.bin"));
+      transfer.set_progress_replies(progress);
+      ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+      transfer.Begin(clock.MonotonicMs());
+      int64_t largest = 0;
+      std::string received;
+      EXPECT_EQ(Step::kDone,
+                Run(
+                    transfer, data, peer, content.size(), [&](int) { return zero_copy; }, &received,
+                    [&](int) { largest = std::max(largest, transfer.buffered()); }));
+      EXPECT_TRUE(received == content);
+      const int64_t most = progress    ? static_cast<int64_t>(Transfer::kProgressBlock)
+                           : zero_copy ? Transfer::kFileBlock
+                                       : static_cast<int64_t>(Transfer::kBufferSize);
+      EXPECT_EQ(most, largest) << "zero copy " << zero_copy << ", progress " << progress;
+      transfer.CloseFile();
+      ::close(peer);
+    }
+  }
+}
+
 TEST_F(ZeroCopyTest, EmptyFileAndDeviceAreNotSentFromTheFile) {
   WriteFile("empty.bin", "");
   int peer;
