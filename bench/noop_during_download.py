@@ -25,6 +25,7 @@ using the loopback counts too).
 
 import os
 import resource
+import shutil
 import signal
 import socket
 import statistics
@@ -180,6 +181,7 @@ def main():
     finally:
         server.send_signal(signal.SIGTERM)
         server.wait(timeout=20)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
