@@ -34,8 +34,11 @@
 #   PHYSICAL [1]      also measure loopback TCP / page-cache limits
 #   TOVRIK_PORT [2130] port of the "tovrik" variant; "tovrik-nodelay" uses the next one
 #   TOVRIK_VARIANTS ["tovrik tovrik-nodelay"]  Tovrik configurations to measure:
-#                     tovrik = default settings, tovrik-nodelay = plus SocketNoNagle=YES
+#                     tovrik = default settings, tovrik-nodelay = plus SocketNoNagle=YES,
+#                     tovrik-before = default settings with $TOVRIK_BEFORE_BIN
 #   TOVRIK_BIN []     binary to measure; empty = build $REPO in $BUILD_DIR
+#   TOVRIK_BEFORE_BIN []  an earlier binary, measured as "tovrik-before" in the same
+#                     rounds (before/after on a busy machine), port $TOVRIK_PORT + 2
 #   BUILD_DIR [$REPO/build-bench]
 #   HARNESS [$REPO/../shared/bench]  directory with ftpbench.py and run-peers.sh
 #   HARNESS_ARGS [""] extra arguments for every "ftpbench.py run"
@@ -62,6 +65,7 @@ PHYSICAL="${PHYSICAL:-1}"
 TOVRIK_PORT="${TOVRIK_PORT:-2130}"
 TOVRIK_VARIANTS="${TOVRIK_VARIANTS:-tovrik tovrik-nodelay}"
 TOVRIK_BIN="${TOVRIK_BIN:-}"
+TOVRIK_BEFORE_BIN="${TOVRIK_BEFORE_BIN:-}"
 BUILD_DIR="${BUILD_DIR:-$REPO/build-bench}"
 HARNESS_ARGS="${HARNESS_ARGS:-}"
 RUN_TIMEOUT="${RUN_TIMEOUT:-600}"
@@ -200,8 +204,9 @@ grep "versions:" "$OUT/peers-setup/run-peers.log" | sed 's/^.*versions: /peer ve
 #   tovrik          the default settings
 #   tovrik-nodelay  the same plus SocketNoNagle=YES (TCP_NODELAY on control and data sockets)
 HASH=$($PY -W ignore -c "import crypt;print(crypt.crypt('$FTPPASS','fb'))")   # classic crypt(3)
-declare -A EXTRA=([tovrik]="" [tovrik-nodelay]="SocketNoNagle=YES")
+declare -A EXTRA=([tovrik]="" [tovrik-nodelay]="SocketNoNagle=YES" [tovrik-before]="")
 PORT[tovrik-nodelay]=$((TOVRIK_PORT + 1))
+PORT[tovrik-before]=$((TOVRIK_PORT + 2))
 
 write_tovrik_ini() {  # name
     local name=$1 dir=$BASE/$1
@@ -232,8 +237,10 @@ EOF
 }
 
 start_tovrik() {  # name
-    local name=$1 dir=$BASE/$1 i
-    (ulimit -n 20000; exec "$TOVRIK_BIN" -h "$dir/TOVRIK.INI") >>"$dir/tovrik.out" 2>&1 &
+    local name=$1 dir=$BASE/$1 i bin=$TOVRIK_BIN
+    [ "$name" = tovrik-before ] && bin=$TOVRIK_BEFORE_BIN
+    [ -x "$bin" ] || { log "ERROR: no binary for $name"; return 1; }
+    (ulimit -n 20000; exec "$bin" -h "$dir/TOVRIK.INI") >>"$dir/tovrik.out" 2>&1 &
     PID[$name]=$!
     for i in $(seq 1 100); do
         # "FTP Server on-line: ..." when listening on all addresses; with

@@ -359,6 +359,10 @@ bool DirCacheNextLine(DirCacheHandle* handle, char* buffer, size_t size) {
   return true;
 }
 
+std::shared_ptr<const CachedLines> DirCacheLines(const DirCacheHandle& handle) {
+  return handle.lines_;
+}
+
 void DirCacheClose(DirCacheHandle* handle) {
   handle->cache().Close(handle);
 }

@@ -71,6 +71,7 @@ class DirCacheHandle {
  private:
   friend class DirCache;
   friend bool DirCacheNextLine(DirCacheHandle* handle, std::string* line);
+  friend std::shared_ptr<const CachedLines> DirCacheLines(const DirCacheHandle& handle);
 
   void Reset();
 
@@ -198,6 +199,10 @@ void DirCacheAppend(DirCacheHandle* handle, std::string_view text);
 bool DirCacheNextLine(DirCacheHandle* handle, std::string* line);
 // The same into `buffer`, cut to size - 1 characters and terminated.
 bool DirCacheNextLine(DirCacheHandle* handle, char* buffer, size_t size);
+// Every line of a hit or a closed fill at once, shared with the cache (an
+// entry refilled later gets new lines, so these never change); null when
+// the handle has none.
+std::shared_ptr<const CachedLines> DirCacheLines(const DirCacheHandle& handle);
 // Ends a fill: keeps a non-empty partial line and installs the change watch.
 void DirCacheClose(DirCacheHandle* handle);
 

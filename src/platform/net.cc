@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -278,6 +279,18 @@ NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* receive
   NoteReceiveCall(handle, n > 0 && static_cast<size_t>(n) == size);
   if (n < 0) return LastError();
   *received = static_cast<size_t>(n);
+  return NetError::kOk;
+}
+
+NetError SendFile(SocketHandle handle, int file_fd, int64_t offset, size_t length, size_t* sent) {
+  off_t position = static_cast<off_t>(offset);
+  ssize_t n = ::sendfile(Fd(handle), file_fd, &position, length);
+  if (n < 0) {
+    NetError e = LastError();
+    if (e == NetError::kWouldBlock) NoteSendBlocked(handle);
+    return e;
+  }
+  *sent = static_cast<size_t>(n);
   return NetError::kOk;
 }
 

@@ -89,6 +89,10 @@ NetError Accept(SocketHandle listener, SocketHandle* accepted);
 NetError Connect(SocketHandle handle, Endpoint remote);
 NetError Send(SocketHandle handle, const void* data, size_t length, size_t* sent);
 NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* received);
+// Sends up to `length` bytes of the open file `file_fd` from `offset` without
+// copying them through the process; the file position does not move. *sent
+// is 0 when the file ends at `offset` (it may have been cut meanwhile).
+NetError SendFile(SocketHandle handle, int file_fd, int64_t offset, size_t length, size_t* sent);
 NetError SendTo(SocketHandle handle, const void* data, size_t length, Endpoint to, size_t* sent);
 NetError ReceiveFrom(SocketHandle handle, void* buffer, size_t size, Endpoint* from,
                      size_t* received);

@@ -138,6 +138,10 @@ bool DataChannel::AcceptPassive(int* status, const std::string& client_ip, bool 
   return true;
 }
 
+bool DataChannel::CanSendFromFile(bool ascii, bool regular_file) const {
+  return !ascii && regular_file && speed_limit_ <= 0 && RWinSocket::SpeedLimit() <= 0;
+}
+
 void DataChannel::ArmConnectTimeout(int seconds) {
   if (passive_mode_ && passive_) {
     passive_->SetTimeOut(seconds, 0, 0, 0, 0, true);

@@ -105,6 +105,13 @@ class DataChannel {
     return state_ == DataState::kSendingFile || state_ == DataState::kReceivingFile;
   }
 
+  // Whether a download may go from the file straight to the data socket
+  // (the kernel's zero-copy send): only binary data (TYPE I) from a regular
+  // file over a plain stream, and no speed limit, whose budget is spent in
+  // small steps. A layer that wraps the data stream (TLS) turns it off
+  // here; everything else then takes the read-and-send path.
+  bool CanSendFromFile(bool ascii, bool regular_file) const;
+
   // Bytes per second for data sockets; 0 is no limit.
   void set_speed_limit(int64_t limit) { speed_limit_ = limit; }
   int64_t speed_limit() const { return speed_limit_; }

@@ -111,8 +111,7 @@ void RFTPSComInterp::OnDataConnected(int status) {
     case DataState::kAwaitList:
       if (status != WS_OK) return EndSend(true, false, kReplyListAborted, false);
       channel_.set_state(DataState::kSendingList);
-      if (channel_.data()->InitSendLine(Transfer::kListingLineMax) != WS_OK)
-        EndSend(true, false, kReplyListAborted, false);
+      OnListingLineSent(WS_OK);
       break;
     default:  // kAwaitReceive
       if (status == WS_OK) {

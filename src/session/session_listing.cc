@@ -88,16 +88,14 @@ void RFTPSComInterp::ListCommand(std::string_view line, bool names_only) {
 
 void RFTPSComInterp::SendListing(DirCacheHandle* handle, const std::string& dir,
                                  int opening_reply) {
-  std::deque<std::string>& lines = transfer_.listing_lines();
-  lines.clear();
-  std::string text;
-  while (DirCacheNextLine(handle, &text)) lines.push_back(text);
+  // The lines are the cache's own, shared: a hit copies and formats nothing.
+  transfer_.SetListing(DirCacheLines(*handle));
   listing_opening_reply_ = opening_reply;
   if (!channel_.passive_mode()) {
     Reply(opening_reply);
     int rc = OpenActiveData();
     if (rc != WS_OK) {
-      lines.clear();
+      transfer_.SetListing(nullptr);
       return Reply(rc == WS_NoSocket ? kReplyListNoSockets : kReplyListCannotOpenData);
     }
   }

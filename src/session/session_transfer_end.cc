@@ -96,7 +96,7 @@ void RFTPSComInterp::EndSend(bool failed, bool file, int reply, bool quiet) {
   transfer_.End();
   int sub_code = 0;
   std::string reason = failed ? TransferFailureText(false, reply, &sub_code) : "";
-  if (channel_.state() == DataState::kSendingList) transfer_.listing_lines().clear();
+  if (channel_.state() == DataState::kSendingList) transfer_.SetListing(nullptr);
   transfer_.CloseFile();
   if (failed) {
     channel_.DropData();

@@ -7,7 +7,8 @@ namespace tovrik {
 
 void RFTPSComInterp::OnDownloadBlockSent(int status) {
   if (status != WS_OK) return EndSend(true, true, kReplyRetrAborted, false);
-  switch (transfer_.SendNextBlock(*channel_.data())) {
+  const bool zero_copy = channel_.CanSendFromFile(transfer_.ascii(), transfer_.regular_file());
+  switch (transfer_.SendNextBlock(*channel_.data(), zero_copy)) {
     case Transfer::Step::kFileError:
       return EndSend(true, true, kReplyRetrReadError, false);
     case Transfer::Step::kDone:
@@ -21,7 +22,7 @@ void RFTPSComInterp::OnDownloadBlockSent(int status) {
 
 void RFTPSComInterp::OnListingLineSent(int status) {
   if (status != WS_OK) return EndSend(true, false, kReplyListAborted, false);
-  switch (transfer_.SendNextListingLine(*channel_.data())) {
+  switch (transfer_.SendNextListingBlock(*channel_.data())) {
     case Transfer::Step::kDone:
       return EndSend(false, false, kReplyListComplete, false);
     case Transfer::Step::kMoved:

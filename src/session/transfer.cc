@@ -1,6 +1,7 @@
 #include "session/transfer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/files/device_names.h"
 #include "socket/rwin_socket.h"
@@ -72,6 +73,15 @@ bool Transfer::OpenFile(char mode, UploadOpenMode upload_mode) {
   }
   restart_used_ = restart_offset_;
   restart_offset_ = 0;
+  // An empty file (or one whose size the system does not know, as in
+  // /proc) is read the ordinary way.
+  platform::FileInfo info;
+  regular_file_ = !device && file_.GetInfo(&info) == platform::FileStatus::kOk && info.size > 0;
+  uint64_t position = 0;
+  if (!device) file_.Seek(0, platform::SeekOrigin::kCurrent, &position);
+  file_offset_ = static_cast<int64_t>(position);
+  unseen_sent_ = 0;
+  file_block_out_ = false;
   return true;
 }
 
@@ -80,8 +90,14 @@ void Transfer::CloseFile() {
 }
 
 void Transfer::Begin(int64_t now_ms) {
-  buffer_ = std::make_unique<char[]>(kBufferSize);
+  // The buffer comes at its first use: a zero-copy download needs none.
+  buffer_.reset();
   BeginListing(now_ms);
+}
+
+char* Transfer::Buffer() {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  return buffer_.get();
 }
 
 void Transfer::BeginListing(int64_t now_ms) {
@@ -93,6 +109,7 @@ void Transfer::End() {
   bytes_ += buffered_;
   buffered_ = 0;
   buffer_.reset();
+  listing_.reset();
 }
 
 bool Transfer::TakeProgress() {
@@ -102,14 +119,63 @@ bool Transfer::TakeProgress() {
   return moved;
 }
 
-Transfer::Step Transfer::SendNextBlock(RWinSocket& data) {
+Transfer::Step Transfer::SendNextBlock(RWinSocket& data, bool zero_copy) {
+  const int64_t last = buffered_;
   bytes_ += buffered_;
   buffered_ = 0;
+  if (file_block_out_) {
+    file_block_out_ = false;
+    file_offset_ += last;
+    unseen_sent_ += last;
+    // The file ended where the last block began (it may have been cut).
+    if (last == 0) return Step::kDone;
+  }
+  if (zero_copy && regular_file_) {
+    const int64_t length = progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock;
+    if (data.SendFileBlock(file_.descriptor(), file_offset_, length, &buffered_) != WS_OK)
+      return Step::kSocketError;
+    file_block_out_ = true;
+    return Step::kMoved;
+  }
+  // The file's position has not moved over what went straight from it.
+  if (unseen_sent_ > 0) {
+    if (file_.Seek(unseen_sent_, platform::SeekOrigin::kCurrent) != platform::FileStatus::kOk)
+      return Step::kFileError;
+    unseen_sent_ = 0;
+  }
   size_t got = 0;
-  if (file_.Read(buffer_.get(), kBufferSize, &got) != platform::FileStatus::kOk)
+  if (file_.Read(Buffer(), progress_replies_ ? kProgressBlock : kBufferSize, &got) !=
+      platform::FileStatus::kOk)
     return Step::kFileError;
   if (got == 0) return Step::kDone;
+  file_offset_ += static_cast<int64_t>(got);
   if (data.SendBlock(buffer_.get(), static_cast<int64_t>(got), &buffered_) != WS_OK)
+    return Step::kSocketError;
+  return Step::kMoved;
+}
+
+void Transfer::SetListing(std::shared_ptr<const Lines> lines) {
+  listing_ = std::move(lines);
+  listing_next_ = 0;
+}
+
+Transfer::Step Transfer::SendNextListingBlock(RWinSocket& data) {
+  bytes_ += buffered_;
+  buffered_ = 0;
+  if (!listing_ || listing_next_ >= listing_->size()) return Step::kDone;
+  char* block = Buffer();
+  size_t used = 0;
+  for (; listing_next_ < listing_->size(); ++listing_next_) {
+    // A line ends at its first NUL, as a text line always has.
+    const std::string& line = (*listing_)[listing_next_];
+    size_t n = strnlen(line.c_str(), kListingLineMax);
+    if (used + n + 2 > kBufferSize) break;
+    std::memcpy(block + used, line.data(), n);
+    used += n;
+    block[used++] = '\r';
+    block[used++] = '\n';
+  }
+  if (data.SendBlock(block, static_cast<int64_t>(used), &buffered_) != WS_OK)
     return Step::kSocketError;
   return Step::kMoved;
 }
@@ -127,7 +193,8 @@ Transfer::Step Transfer::SendNextListingLine(RWinSocket& data) {
 }
 
 Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data) {
-  if (data.ReceiveBlock(buffer_.get(), kBufferSize, &buffered_) != WS_OK) return Step::kSocketError;
+  if (data.ReceiveBlock(Buffer(), static_cast<int64_t>(kReceiveBlock), &buffered_) != WS_OK)
+    return Step::kSocketError;
   return Step::kMoved;
 }
 

@@ -1,11 +1,11 @@
 // Transfer: the file or listing a session moves over its data connection:
 // the physical path, the open file, the block buffer, the restart offset,
 // the byte counts and the start time the rate and the progress replies are
-// computed from. It moves one block (or one listing line) per call and
-// reports how that went; what a transfer's end means (log line, counters,
-// hook events, closing reply) is the session's business.
+// computed from. It moves one block (or one block of listing lines, or one
+// listing line) per call and reports how that went; what a transfer's end means (log line,
+// counters, hook events, closing reply) is the session's business.
 //
-// Invariants: the buffer exists from Begin() until End(); `buffered()` bytes
+// Invariants: the buffer exists from its first use until End(); `buffered()` bytes
 // of it are in flight (handed to the socket, or received but not written);
 // `bytes()` counts only what was moved completely.
 //
@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/global_settings.h"
 #include "platform/files/file.h"
@@ -26,7 +27,21 @@ class RWinSocket;
 
 class Transfer {
  public:
-  static constexpr size_t kBufferSize = 32768;
+  // The block buffer: a download block read and sent, an upload block
+  // received and written (kReceiveBlock of it), a block of listing lines.
+  static constexpr size_t kBufferSize = 256 * 1024;
+  // An upload block. The quota is checked per block, and this size keeps
+  // a refusal where it has always come; larger blocks cost less processor
+  // time but took longer on loopback (fewer reads came back full, so more
+  // of them waited for the next readiness event).
+  static constexpr size_t kReceiveBlock = 32768;
+  // A download block sent straight from the file (no buffer): the counts
+  // and the progress move at the end of each block.
+  static constexpr int64_t kFileBlock = 1024 * 1024;
+  // Every download block while progress replies are on, either way: the
+  // replies report the counts of whole blocks, and on a slow connection
+  // larger blocks would leave seconds without one.
+  static constexpr size_t kProgressBlock = 32768;
   // A listing line is sent at most this long, plus CR LF.
   static constexpr size_t kListingLineMax = 500;
 
@@ -54,6 +69,9 @@ class Transfer {
   bool OpenFile(char mode, UploadOpenMode upload_mode);
   void CloseFile();
   bool file_created() const { return file_.created(); }
+  // The open file is a regular file (not a device): it can be handed to
+  // the kernel for a zero-copy send.
+  bool regular_file() const { return regular_file_; }
 
   // A file transfer starts at `now_ms`: a fresh buffer and zero counts.
   void Begin(int64_t now_ms);
@@ -67,6 +85,7 @@ class Transfer {
   void ReleaseBuffer() {
     buffered_ = 0;
     buffer_.reset();
+    listing_.reset();
   }
   // Milliseconds since Begin, plus the 10 ms the rate texts and hook
   // records have always added.
@@ -88,17 +107,27 @@ class Transfer {
   bool progress_replies() const { return progress_replies_; }
   void set_progress_replies(bool on) { progress_replies_ = on; }
 
-  // Download: counts the block the socket took and sends the next one.
-  Step SendNextBlock(RWinSocket& data);
+  // Download: counts the block the socket took and sends the next one;
+  // with `zero_copy` (a regular file only) straight from the file, else
+  // read into the buffer and sent from there.
+  Step SendNextBlock(RWinSocket& data, bool zero_copy = false);
   // Listing: sends the next queued line.
   Step SendNextListingLine(RWinSocket& data);
   std::deque<std::string>& listing_lines() { return listing_lines_; }
+  // Listing in blocks: the lines to send (shared with the directory cache,
+  // never copied), then each call counts the block the socket took and
+  // packs the next lines, each cut at kListingLineMax and ended by CR LF.
+  using Lines = std::vector<std::string>;
+  void SetListing(std::shared_ptr<const Lines> lines);
+  Step SendNextListingBlock(RWinSocket& data);
   // Upload: asks the socket for the next block.
   Step ReceiveNextBlock(RWinSocket& data);
   // Upload: writes the received block; false when the file refused it.
   bool WriteReceived();
 
  private:
+  char* Buffer();
+
   std::string path_;
   platform::File file_;
   std::unique_ptr<char[]> buffer_;
@@ -112,6 +141,12 @@ class Transfer {
   bool progress_replies_ = false;
   bool ascii_ = true;
   std::deque<std::string> listing_lines_;
+  std::shared_ptr<const Lines> listing_;
+  size_t listing_next_ = 0;
+  bool regular_file_ = false;
+  int64_t file_offset_ = 0;      // where the next download block starts
+  int64_t unseen_sent_ = 0;      // sent from the file, not yet passed by its position
+  bool file_block_out_ = false;  // the block in flight goes straight from the file
 };
 
 }  // namespace tovrik

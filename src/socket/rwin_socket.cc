@@ -158,6 +158,12 @@ int64_t RWinSocket::CapToBudgets(int64_t chunk) const {
   return chunk < 0 ? 0 : chunk;
 }
 
+int64_t RWinSocket::EventBudget() const {
+  // A speed limit's budget is spent in small steps, so that it spreads
+  // over the sockets that share it.
+  return L().global_limit_on || local_limit_on_ ? kChunkSize : kEventBudget;
+}
+
 void RWinSocket::CountTraffic(int64_t n) {
   bytes_this_second_ += n;
   L().bytes_this_second += n;

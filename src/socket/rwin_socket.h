@@ -4,9 +4,10 @@
 // wparam = (operation << 8) | status and lparam = the socket ID.
 //
 // Main thread only. Operations start and return at once; the work happens in
-// the read and write steps run on readiness events, at most one chunk of
-// kChunkSize bytes per event. The owner may destroy the object at any time
-// between messages; late events and lookup answers for it are dropped.
+// the read and write steps run on readiness events, each moving at most one
+// event budget (EventBudget()) with one system call. The owner may destroy
+// the object at any time between messages; late events and lookup answers
+// for it are dropped.
 // Buffers passed to SendBlock, ReceiveBlock and DNSLookup must stay valid
 // until the operation's notification arrives or the object is destroyed.
 #pragma once
@@ -44,9 +45,15 @@ struct SockStatus {
 
 class RWinSocket {
  public:
-  // Bytes moved per readiness event each way: one fast connection must not
-  // starve the others.
+  // Bytes moved per readiness event each way while a speed limit is on: the
+  // budgets are spent in small steps.
   static constexpr int64_t kChunkSize = 4096;
+  // Bytes moved per readiness event each way otherwise. Every event moves
+  // at most this much and the next event of the same socket queues behind
+  // every other socket's, so one fast connection cannot starve the others;
+  // 256 KiB is about 50 us of copying on loopback, large enough that the
+  // system calls per megabyte stop mattering.
+  static constexpr int64_t kEventBudget = 256 * 1024;
   static constexpr int kKindTcp = 7;
   static constexpr int kKindUdp = 6;
   static constexpr int kHostNameSize = 500;
@@ -98,6 +105,12 @@ class RWinSocket {
 
   // --- Data ---
   int SendBlock(const void* buffer, int64_t length, int64_t* sent_counter = nullptr);
+  // Like SendBlock, but the bytes come from the open file `file_fd` at
+  // `offset`, handed from the page cache to the socket by the kernel. The
+  // descriptor must stay open until the notification. A file that ends
+  // early ends the block early with WS_OK: `*sent_counter` says how much
+  // went. TCP only.
+  int SendFileBlock(int file_fd, int64_t offset, int64_t length, int64_t* sent_counter = nullptr);
   int ReceiveBlock(void* buffer, int64_t size, int64_t* received_counter = nullptr);
   int InitSendLine(int max_length);
   int SendLine(const char* text);
@@ -169,6 +182,8 @@ class RWinSocket {
   // IPv4 alone on a host without IPv6.
   int CreateAnyAddressHandle(uint16_t port, platform::Endpoint* bind_to);
   int64_t CapToBudgets(int64_t chunk) const;
+  int64_t EventBudget() const;
+  int StartSend(int64_t length, int64_t* sent_counter);
   void CountTraffic(int64_t n);
   void LineScan(int64_t n);
   void EndSend(int status);
@@ -240,6 +255,8 @@ class RWinSocket {
   bool line_send_ = false;
   int send_status_ = WS_OK;
   const char* send_position_ = nullptr;
+  int send_file_ = -1;  // the file of SendFileBlock, -1 for a memory block
+  int64_t send_file_offset_ = 0;
   int64_t send_remaining_ = 0;
   int64_t send_total_ = 0;
   int64_t bytes_sent_ = 0;

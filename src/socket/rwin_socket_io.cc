@@ -14,6 +14,7 @@ SocketLayer& L() {
 }  // namespace
 
 void RWinSocket::EndSend(int status) {
+  send_file_ = -1;
   send_status_ = status;
   Notify(WS_OP_SEND, status);
   if (status != WS_OK && line_send_) {
@@ -34,7 +35,8 @@ void RWinSocket::EndReceive(int status) {
   receiving_ = false;
 }
 
-int RWinSocket::SendBlock(const void* buffer, int64_t length, int64_t* sent_counter) {
+// The checks and the start common to SendBlock and SendFileBlock.
+int RWinSocket::StartSend(int64_t length, int64_t* sent_counter) {
   int rc = WS_OK;
   if (!L().initialised)
     rc = WS_NoSockLib;
@@ -47,7 +49,6 @@ int RWinSocket::SendBlock(const void* buffer, int64_t length, int64_t* sent_coun
   if (rc == WS_OK) {
     sending_ = true;
     RestartCounters(kSend);
-    send_position_ = static_cast<const char*>(buffer);
     send_remaining_ = send_total_ = length;
     bytes_sent_ = 0;
     sent_counter_ = sent_counter;
@@ -55,7 +56,27 @@ int RWinSocket::SendBlock(const void* buffer, int64_t length, int64_t* sent_coun
     send_status_ = WS_Sending;
     PostSelf(platform::kFdWrite);
   }
+  return rc;
+}
+
+int RWinSocket::SendBlock(const void* buffer, int64_t length, int64_t* sent_counter) {
+  int rc = StartSend(length, sent_counter);
+  if (rc == WS_OK) send_position_ = static_cast<const char*>(buffer);
   Trace("Sock ID=%u SendBlock(%p,%lld,%p) --> %s", id_, buffer, static_cast<long long>(length),
+        static_cast<void*>(sent_counter), WsStatusName(rc));
+  return rc;
+}
+
+int RWinSocket::SendFileBlock(int file_fd, int64_t offset, int64_t length, int64_t* sent_counter) {
+  int rc = kind_ != kKindTcp           ? WS_WrongType
+           : file_fd < 0 || offset < 0 ? WS_Error
+                                       : StartSend(length, sent_counter);
+  if (rc == WS_OK) {
+    send_file_ = file_fd;
+    send_file_offset_ = offset;
+  }
+  Trace("Sock ID=%u SendFileBlock(%d,%lld,%lld,%p) --> %s", id_, file_fd,
+        static_cast<long long>(offset), static_cast<long long>(length),
         static_cast<void*>(sent_counter), WsStatusName(rc));
   return rc;
 }
@@ -68,7 +89,7 @@ bool RWinSocket::WriteStep(platform::NetError error) {
     OnSocketEvent(WS_OP_SEND);
     return true;
   }
-  int64_t chunk = std::min(send_remaining_, kChunkSize);
+  int64_t chunk = std::min(send_remaining_, EventBudget());
   if (chunk > 0) {
     chunk = CapToBudgets(chunk);
     if (chunk == 0) return false;
@@ -76,15 +97,24 @@ bool RWinSocket::WriteStep(platform::NetError error) {
   platform::NetError e = platform::NetError::kOk;
   if (chunk > 0) {
     size_t n = 0;
-    if (kind_ == kKindTcp)
+    if (send_file_ >= 0)
+      e = platform::SendFile(handle_, send_file_, send_file_offset_, static_cast<size_t>(chunk),
+                             &n);
+    else if (kind_ == kKindTcp)
       e = platform::Send(handle_, send_position_, static_cast<size_t>(chunk), &n);
     else
       e = platform::SendTo(handle_, send_position_, static_cast<size_t>(send_remaining_), remote_,
                            &n);
-    if (e == platform::NetError::kOk) {
+    // The file ended before the block did (cut by someone else): the block
+    // ends with what went.
+    if (e == platform::NetError::kOk && n == 0 && send_file_ >= 0) send_remaining_ = 0;
+    if (e == platform::NetError::kOk && n > 0) {
       auto sent = static_cast<int64_t>(n);
       send_remaining_ -= sent;
-      send_position_ += sent;
+      if (send_file_ >= 0)
+        send_file_offset_ += sent;
+      else
+        send_position_ += sent;
       bytes_sent_ += sent;
       if (sent_counter_ && !line_send_) *sent_counter_ += sent;
       CountTraffic(sent);

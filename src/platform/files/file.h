@@ -60,6 +60,9 @@ class File {
   static FileStatus Open(const std::string& windows_path, const OpenMode& mode, File* out);
 
   bool is_open() const { return fd_ >= 0; }
+  // The descriptor, for handing the file to the kernel (sendfile); -1 when
+  // closed. The File keeps owning it.
+  int descriptor() const { return fd_; }
   // Whether the open made a new file (for removing it again when the transfer
   // never starts).
   bool created() const { return created_; }

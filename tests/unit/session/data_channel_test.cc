@@ -405,5 +405,28 @@ TEST_F(DataChannelTest, TransferTimeOutEndsAnIdleReceive) {
   EXPECT_LE(seconds, 8);
 }
 
+TEST_F(DataChannelTest, OnlyUnlimitedBinaryDownloadsOfRegularFilesGoStraightFromTheFile) {
+  const struct {
+    const char* name;
+    bool ascii;
+    bool regular_file;
+    int64_t session_limit;
+    int64_t global_limit;
+    bool zero_copy;
+  } kCases[] = {
+      {"binary, regular file, no limit", false, true, 0, 0, true},
+      {"TYPE A", true, true, 0, 0, false},
+      {"a device or an empty file", false, false, 0, 0, false},
+      {"session speed limit", false, true, 100000, 0, false},
+      {"global speed limit", false, true, 0, 100000, false},
+  };
+  for (const auto& c : kCases) {
+    channel.set_speed_limit(c.session_limit);
+    RWinSocket::SetSpeedLimit(c.global_limit);
+    EXPECT_EQ(c.zero_copy, channel.CanSendFromFile(c.ascii, c.regular_file)) << c.name;
+  }
+  RWinSocket::SetSpeedLimit(0);
+}
+
 }  // namespace
 }  // namespace tovrik::testing

@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -322,6 +325,290 @@ TEST_F(TransferTest, EndCountsWhatIsInFlightReleaseDoesNot) {
     transfer.CloseFile();
     ::close(peer);
   }
+}
+
+// Zero-copy downloads, blocks of listing lines and the upload block size.
+
+class ZeroCopyTest : public TransferTest {
+ public:
+  Step Run(Transfer& transfer, RWinSocket& data, int peer, size_t want,
+           const std::function<bool(int)>& zero_copy, std::string* received,
+           const std::function<void(int)>& on_block = nullptr) {
+    int block = 0;
+    Step last = transfer.SendNextBlock(data, zero_copy(block));
+    owner.on_notice = [&](const Notice& n) {
+      if (last != Step::kMoved || n.id != data.id() || n.operation != WS_OP_SEND) return;
+      if (n.status != WS_OK) return void(last = Step::kSocketError);
+      ++block;
+      if (on_block) on_block(block);
+      last = transfer.SendNextBlock(data, zero_copy(block));
+    };
+    *received = PeerReceiveAll(peer, want);
+    PumpUntil([&] { return last != Step::kMoved; });
+    owner.on_notice = nullptr;
+    return last;
+  }
+  // PeerReceive with more time: several megabytes through the loop.
+  std::string PeerReceiveAll(int peer, size_t want) {
+    std::string out;
+    for (int round = 0; round < 10 && out.size() < want; ++round) {
+      std::string more = PeerReceive(peer, want - out.size());
+      if (more.empty()) break;
+      out += more;
+    }
+    return out;
+  }
+  static std::string Pattern(size_t size) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7) ^ (i >> 12));
+    return content;
+  }
+};
+
+TEST_F(ZeroCopyTest, StartsAtTheRestartOffsetAndMatchesTheCopyingPath) {
+  const std::string content = Pattern(2 * Transfer::kFileBlock + 77);
+  WriteFile("z.bin", content);
+  const int64_t size = static_cast<int64_t>(content.size());
+  const int64_t kOffsets[] = {
+      0, 1, Transfer::kFileBlock - 1, Transfer::kFileBlock, size - 1, size, size + 10};
+  const struct {
+    const char* name;
+    std::function<bool(int)> zero_copy;
+  } kPaths[] = {
+      {"zero-copy", [](int) { return true; }},
+      {"copying", [](int) { return false; }},
+      // The file's position must follow what went straight from the file.
+      {"alternating", [](int block) { return block % 2 == 0; }},
+  };
+  for (const auto& path : kPaths) {
+    for (int64_t offset : kOffsets) {
+      SCOPED_TRACE(std::string(path.name) + " from " + std::to_string(offset));
+      int peer;
+      RWinSocket& data = AcceptedServer(&peer);
+      Transfer transfer;
+      transfer.set_path(PathOf("z.bin"));
+      transfer.set_restart_offset(offset);
+      ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+      EXPECT_TRUE(transfer.regular_file());
+      transfer.Begin(clock.MonotonicMs());
+      const std::string expected = content.substr(static_cast<size_t>(std::min(offset, size)));
+      std::string received;
+      EXPECT_EQ(Step::kDone, Run(transfer, data, peer, expected.size(), path.zero_copy, &received));
+      EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size();
+      EXPECT_EQ(static_cast<int64_t>(expected.size()), transfer.bytes());
+      transfer.End();
+      transfer.CloseFile();
+      ::close(peer);
+    }
+  }
+}
+
+TEST_F(ZeroCopyTest, FileLargerThan4GiBFromARestartOffsetBeyond4GiB) {
+  // A sparse file: only the tail holds data.
+  const int64_t kTail = (int64_t{4} << 30) + Transfer::kFileBlock;
+  const std::string marker = "tail of a file beyond 4 GiB";
+  {
+    std::ofstream out(dir_ / "huge.bin", std::ios::binary);
+    out.seekp(kTail);
+    out << marker;
+  }
+  std::error_code ec;
+  fs::resize_file(dir_ / "huge.bin", static_cast<uintmax_t>(kTail) + 2 * marker.size(), ec);
+  if (ec) GTEST_SKIP() << "no sparse 4 GiB file here: " << ec.message();
+  const int64_t kRestart = kTail - 100;
+  for (bool zero_copy : {true, false}) {
+    int peer;
+    RWinSocket& data = AcceptedServer(&peer);
+    Transfer transfer;
+    transfer.set_path(PathOf("huge.bin"));
+    transfer.set_restart_offset(kRestart);
+    ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+    EXPECT_EQ(kRestart, transfer.restart_used());
+    transfer.Begin(clock.MonotonicMs());
+    const size_t want = 100 + 2 * marker.size();
+    std::string received;
+    EXPECT_EQ(Step::kDone,
+              Run(
+                  transfer, data, peer, want, [&](int) { return zero_copy; }, &received));
+    ASSERT_EQ(want, received.size()) << zero_copy;
+    EXPECT_EQ(std::string(100, '\0'), received.substr(0, 100)) << zero_copy;
+    EXPECT_EQ(marker, received.substr(100, marker.size())) << zero_copy;
+    EXPECT_EQ(static_cast<int64_t>(want), transfer.bytes());
+    transfer.CloseFile();
+    ::close(peer);
+  }
+}
+
+TEST_F(ZeroCopyTest, FileCutBySomeoneElseEndsTheDownloadWithWhatWasThere) {
+  const std::string content = Pattern(4 * Transfer::kFileBlock);
+  const struct {
+    const char* name;
+    bool zero_copy;
+    size_t cut_to;
+    size_t expected;  // what reaches the peer
+  } kCases[] = {
+      // The cut comes after the first block went.
+      {"zero-copy, cut after the block", true, 3 * Transfer::kFileBlock / 2,
+       3 * Transfer::kFileBlock / 2},
+      {"zero-copy, cut before the block's end", true, 1000, Transfer::kFileBlock},
+      {"copying, cut after the block", false, 3 * Transfer::kFileBlock / 2,
+       3 * Transfer::kFileBlock / 2},
+      {"copying, cut before the block's end", false, 1000, Transfer::kBufferSize},
+  };
+  for (const auto& c : kCases) {
+    WriteFile("cut.bin", content);
+    int peer;
+    RWinSocket& data = AcceptedServer(&peer);
+    Transfer transfer;
+    transfer.set_path(PathOf("cut.bin"));
+    ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+    transfer.Begin(clock.MonotonicMs());
+    std::string received;
+    Step last = Run(
+        transfer, data, peer, c.expected, [&](int) { return c.zero_copy; }, &received,
+        [&](int block) {
+          if (block == 1) fs::resize_file(dir_ / "cut.bin", c.cut_to);
+        });
+    EXPECT_EQ(Step::kDone, last) << c.name;
+    char more;
+    EXPECT_EQ(-1, ::recv(peer, &more, 1, MSG_DONTWAIT)) << c.name << ": nothing after the end";
+    EXPECT_EQ(c.expected, received.size()) << c.name;
+    EXPECT_TRUE(received == content.substr(0, c.expected)) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(c.expected), transfer.bytes()) << c.name;
+    transfer.CloseFile();
+    ::close(peer);
+  }
+}
+
+TEST_F(ZeroCopyTest, ProgressRepliesKeepDownloadBlocksSmall) {
+  // The progress replies report whole blocks: with them on, a block is as
+  // small as it has always been, on either path.
+  const std::string content = Pattern(Transfer::kFileBlock + 5);
+  WriteFile("p.bin", content);
+  for (bool zero_copy : {true, false}) {
+    for (bool progress : {true, false}) {
+      int peer;
+      RWinSocket& data = AcceptedServer(&peer);
+      Transfer transfer;
+      transfer.set_path(PathOf("p.bin"));
+      transfer.set_progress_replies(progress);
+      ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+      transfer.Begin(clock.MonotonicMs());
+      int64_t largest = 0;
+      std::string received;
+      EXPECT_EQ(Step::kDone,
+                Run(
+                    transfer, data, peer, content.size(), [&](int) { return zero_copy; }, &received,
+                    [&](int) { largest = std::max(largest, transfer.buffered()); }));
+      EXPECT_TRUE(received == content);
+      const int64_t most = progress    ? static_cast<int64_t>(Transfer::kProgressBlock)
+                           : zero_copy ? Transfer::kFileBlock
+                                       : static_cast<int64_t>(Transfer::kBufferSize);
+      EXPECT_EQ(most, largest) << "zero copy " << zero_copy << ", progress " << progress;
+      transfer.CloseFile();
+      ::close(peer);
+    }
+  }
+}
+
+TEST_F(ZeroCopyTest, EmptyFileAndDeviceAreNotSentFromTheFile) {
+  WriteFile("empty.bin", "");
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.set_path(PathOf("empty.bin"));
+  ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny));
+  EXPECT_FALSE(transfer.regular_file());
+  transfer.Begin(clock.MonotonicMs());
+  EXPECT_EQ(Step::kDone, transfer.SendNextBlock(data, true));
+  EXPECT_EQ(0, transfer.bytes());
+  transfer.CloseFile();
+  ::close(peer);
+  // A serial port, where the machine has one that opens.
+  Transfer device;
+  device.set_path("COM1:");
+  if (!device.OpenFile('r', UploadOpenMode::kAny)) GTEST_SKIP() << "no COM1 here";
+  EXPECT_FALSE(device.regular_file());
+  device.CloseFile();
+}
+
+TEST_F(TransferTest, ListingBlocksCarryEveryLineCutAt500WithItsLineEnd) {
+  auto lines = std::make_shared<Transfer::Lines>();
+  lines->push_back("first");
+  lines->push_back(std::string(500, 'a') + std::string(100, 'b'));
+  lines->push_back("");
+  lines->push_back(std::string("cut\0here", 8));
+  // Enough lines for several blocks, and lines across block boundaries.
+  for (int i = 0; i < 20000; ++i)
+    lines->push_back("line " + std::to_string(i) + std::string(i % 97, 'x'));
+  std::string expected;
+  for (const std::string& line : *lines)
+    expected +=
+        line.substr(0, std::min(std::strlen(line.c_str()), Transfer::kListingLineMax)) + "\r\n";
+  ASSERT_GT(expected.size(), 3 * Transfer::kBufferSize);
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.BeginListing(clock.MonotonicMs());
+  transfer.SetListing(lines);
+  Step last = transfer.SendNextListingBlock(data);
+  owner.on_notice = [&](const Notice& n) {
+    if (last == Step::kMoved && n.id == data.id() && n.operation == WS_OP_SEND)
+      last = n.status == WS_OK ? transfer.SendNextListingBlock(data) : Step::kSocketError;
+  };
+  std::string received;
+  for (int round = 0; round < 10 && received.size() < expected.size(); ++round)
+    received += PeerReceive(peer, expected.size() - received.size());
+  ASSERT_TRUE(PumpUntil([&] { return last != Step::kMoved; }));
+  owner.on_notice = nullptr;
+  EXPECT_EQ(Step::kDone, last);
+  EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size();
+  EXPECT_EQ(static_cast<int64_t>(expected.size()), transfer.bytes());
+  EXPECT_EQ(3u + 20001u, lines->size()) << "the shared lines are not consumed";
+  ::close(peer);
+}
+
+TEST_F(TransferTest, EmptyListingIsDoneAtOnce) {
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.BeginListing(clock.MonotonicMs());
+  EXPECT_EQ(Step::kDone, transfer.SendNextListingBlock(data));
+  transfer.SetListing(std::make_shared<Transfer::Lines>());
+  EXPECT_EQ(Step::kDone, transfer.SendNextListingBlock(data));
+  EXPECT_EQ(0, transfer.bytes());
+  ::close(peer);
+}
+
+TEST_F(TransferTest, UploadBlocksAreAtMostTheReceiveBlock) {
+  // The quota is checked per received block: the block size decides where a
+  // refusal falls, so no block may be larger.
+  const std::string content(3 * Transfer::kReceiveBlock + 10, 'q');
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.set_path(PathOf("q.bin"));
+  ASSERT_TRUE(transfer.OpenFile('w', UploadOpenMode::kAny));
+  transfer.Begin(clock.MonotonicMs());
+  PeerSend(peer, content);
+  ::close(peer);
+  int64_t largest = 0;
+  bool done = false;
+  ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data));
+  owner.on_notice = [&](const Notice& n) {
+    if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
+    largest = std::max(largest, transfer.buffered());
+    if (transfer.buffered() > 0) {
+      EXPECT_TRUE(transfer.WriteReceived());
+    }
+    if (n.status != WS_OK || transfer.ReceiveNextBlock(data) != Step::kMoved) done = true;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  owner.on_notice = nullptr;
+  EXPECT_EQ(static_cast<int64_t>(Transfer::kReceiveBlock), largest);
+  EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
+  transfer.CloseFile();
+  EXPECT_TRUE(ReadFile("q.bin") == content);
 }
 
 }  // namespace
