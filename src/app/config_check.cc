@@ -53,7 +53,7 @@ constexpr std::string_view kAccountKeys[] = {
 };
 
 constexpr std::string_view kBoolWords[] = {"TRUE", "FALSE", "YES", "NO", "1", "0", "ON", "OFF"};
-constexpr std::string_view kRotations[] = {"None", "Dayly", "Weekly", "Monthly", "Yearly"};
+constexpr std::string_view kRotations[] = {"None", "Dayly", "Daily", "Weekly", "Monthly", "Yearly"};
 constexpr std::string_view kAccessLetters = "RWAMDCELP";
 
 enum class SectionKind { kNone, kGlobal, kAccount, kIpAccess, kOther };
@@ -218,14 +218,9 @@ void Checker::Key(std::string_view key, std::string_view value) {
 void Checker::GlobalKey(std::string_view key, std::string_view value) {
   if (const GlobalKeyDef* def = FindGlobalKey(key)) return GlobalValue(*def, value);
   if (EqualsIgnoringCase(key, "LogFileRotation")) {
-    if (EqualsIgnoringCase(value, "Daily")) {
-      return Warning(
-          "LogFileRotation: \"Daily\" is not recognised and means no rotation; "
-          "write \"Dayly\"");
-    }
     if (!value.empty() && !InList(value, kRotations)) {
       return Error("LogFileRotation: " + Quoted(value) +
-                   " is none of None, Dayly, Weekly, Monthly, Yearly");
+                   " is none of None, Dayly (or Daily), Weekly, Monthly, Yearly");
     }
     return;
   }

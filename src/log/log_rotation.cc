@@ -80,6 +80,9 @@ std::string PeriodText(LogRotation rotation, const platform::CivilTime& start) {
 LogRotation ParseLogRotation(std::string_view text) {
   for (const RotationName& r : kRotationNames)
     if (EqualsIgnoringCase(text, r.name)) return r.rotation;
+  // The usual spelling is read too; what is written stays "Dayly", which
+  // every older reader of the file understands.
+  if (EqualsIgnoringCase(text, "Daily")) return LogRotation::kDaily;
   return LogRotation::kNone;
 }
 

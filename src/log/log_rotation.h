@@ -13,7 +13,7 @@ namespace tovrik {
 
 enum class LogRotation { kNone, kDaily, kWeekly, kMonthly, kYearly };
 
-// "None", "Dayly", "Weekly", "Monthly", "Yearly" in any letter case; any
+// "None", "Dayly" (or "Daily"), "Weekly", "Monthly", "Yearly" in any letter case; any
 // other text, the correct spelling "Daily" included, is kNone.
 LogRotation ParseLogRotation(std::string_view text);
 

@@ -57,12 +57,9 @@ TEST(ConfigCheckTest, ReportsEachProblemWithItsLine) {
        {"t.ini:3: error: Security: \"maybe\" is not a boolean",
         "t.ini:4: error: DirListMask: \"rwxq\" is not nine characters of r, w, x and -",
         "t.ini:5: error: PasswordHash: \"MD5\" is neither DES nor YESCRYPT",
-        "t.ini:6: error: LogFileRotation: \"Hourly\" is none of None, Dayly, Weekly, Monthly, "
-        "Yearly"}},
-      {"daily spelling",
-       kOk + "LogFileRotation=Daily\n",
-       {"t.ini:3: warning: LogFileRotation: \"Daily\" is not recognised and means no rotation; "
-        "write \"Dayly\""}},
+        "t.ini:6: error: LogFileRotation: \"Hourly\" is none of None, Dayly (or Daily), Weekly, "
+        "Monthly, Yearly"}},
+      {"both daily spellings", kOk + "LogFileRotation=Daily\n", {}},
       {"unreadable lines",
        kOk + "just words\n[IP-ACCESS\n=value\n",
        {"t.ini:3: error: line cannot be read (expected Key=Value): \"just words\"",

@@ -9,17 +9,18 @@ namespace {
 
 using testing::ZoneGuard;
 
-TEST(LogRotationTest, ParsesOnlyTheStoredSpellings) {
+TEST(LogRotationTest, ParsesTheStoredSpellingsAndDaily) {
   struct Case {
     const char* text;
     LogRotation rotation;
   };
   const Case cases[] = {
-      {"Dayly", LogRotation::kDaily},     {"dAYLY", LogRotation::kDaily},
-      {"Daily", LogRotation::kNone},      {"Weekly", LogRotation::kWeekly},
-      {"MONTHLY", LogRotation::kMonthly}, {"yearly", LogRotation::kYearly},
-      {"None", LogRotation::kNone},       {"", LogRotation::kNone},
-      {"Weekly ", LogRotation::kNone},    {"Hourly", LogRotation::kNone},
+      {"Dayly", LogRotation::kDaily},   {"dAYLY", LogRotation::kDaily},
+      {"daily", LogRotation::kDaily},   {"Daily", LogRotation::kDaily},
+      {"Weekly", LogRotation::kWeekly}, {"MONTHLY", LogRotation::kMonthly},
+      {"yearly", LogRotation::kYearly}, {"None", LogRotation::kNone},
+      {"", LogRotation::kNone},         {"Weekly ", LogRotation::kNone},
+      {"Hourly", LogRotation::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseLogRotation(c.text), c.rotation) << c.text;
 }

@@ -183,11 +183,11 @@ TEST_F(LoggerTest, DailyRotationSwitchesFilesAtMidnight) {
   EXPECT_EQ(ReadHost("ftp-06Dec2026.log"), "[1] Sun 06Dec26 00:00:01 - after\n");
 }
 
-TEST_F(LoggerTest, CorrectSpellingDailyDoesNotRotate) {
+TEST_F(LoggerTest, CorrectSpellingDailyRotatesToo) {
+  clock_.SetWallTime(testing::kSun06Dec2026_0000 + 5);
   Load("Logfile=T:\\ftp.log\nLogFileRotation=Daily\n");
-  EXPECT_FALSE(logger_.rotating());
-  logger_.LogMessage(LOG_SYSTEM, "x");
-  EXPECT_TRUE(HostExists("ftp.log"));
+  EXPECT_TRUE(logger_.rotating());
+  EXPECT_EQ(logger_.effective_log_path(), "T:\\ftp-06Dec2026.log");
 }
 
 TEST_F(LoggerTest, ClockSetBackRecomputesTheName) {
