@@ -102,8 +102,24 @@ export class Tovrik {
     return match ? match[1] : null;
   }
 
-  async start() {
+  // Starts the server; a start that fails is stopped (so no process is left
+  // behind to keep node alive) and tried again on fresh ports, since a port
+  // chosen free can be taken by another process before the server binds it.
+  async start(attempts = 3) {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        return await this.startOnce();
+      } catch (error) {
+        await this.stop();
+        if (attempt >= attempts) throw error;
+      }
+    }
+  }
+
+  async startOnce() {
     await this.writeConfig();
+    this.stdoutText = "";
+    this.exitCode = undefined;
     this.process = spawn(TOVRIK_BIN, [this.configPath], { cwd: this.dir, stdio: ["ignore", "pipe", "pipe"] });
     const out = fs.createWriteStream(path.join(this.dir, "stdout.txt"));
     this.process.stdout.on("data", (chunk) => {
@@ -111,10 +127,11 @@ export class Tovrik {
       out.write(chunk);
     });
     this.process.stderr.pipe(fs.createWriteStream(path.join(this.dir, "stderr.txt")));
+    const child = this.process;
     this.exited = new Promise((resolve) =>
-      this.process.on("exit", (code, signal) => {
-        this.exitCode = code ?? signal;
-        resolve(this.exitCode);
+      child.on("exit", (code, signal) => {
+        if (this.process === child) this.exitCode = code ?? signal;
+        resolve(code ?? signal);
       }),
     );
     await this.waitForStdout(STARTED);
