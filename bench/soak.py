@@ -192,7 +192,8 @@ def main():
     p.add_argument("--sample", type=int, default=10)
     p.add_argument("--bin", default=str(ROOT / "build" / "tovrik"))
     args = p.parse_args()
-    os.environ["TOVRIK_BIN"] = args.bin
+    # The server runs in its own directory: a relative path is taken from here.
+    os.environ["TOVRIK_BIN"] = str(Path(args.bin).resolve())
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     with tempfile.TemporaryDirectory(prefix="tovrik-soak-") as d:
