@@ -264,7 +264,7 @@ describe("user information window", () => {
     });
   });
 
-  test("the widen button narrows by the first number", async () => {
+  test("the widen button narrows by the first number, and IPv6 to its /64", async () => {
     await withServer({}, async (server) => {
       const page = await openUserInfo(browser, server);
       const cases = [
@@ -273,6 +273,10 @@ describe("user information window", () => {
         ["200.1.2.3", "200.1.2.*"],
         ["127.0.0.1", "127.*.*.*"],
         ["host", "host.*.*.*"],
+        ["2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"],
+        ["2001:DB8::1", "2001:db8:0:0::/64"],
+        ["::1", "0:0:0:0::/64"],
+        ["fe80:0:0:0:aaaa::/64", "fe80:0:0:0::/64"],
       ];
       for (const [address, widened] of cases) {
         const got = await page.evaluate(async (a) => (await import("/assets/userinfo.js")).widenAddress(a), address);

@@ -18,10 +18,29 @@ let lastSpeed = 0; // the last speed shown, for smoothing
 let placementApplied = false;
 const seen = new Map(); // session -> {bytes, at} for the per-row speed
 
+// The eight groups of an IPv6 address as numbers, or null when `text` is
+// not one ("::" stands for the groups left out).
+function ipv6Groups(text) {
+  const halves = text.split("::");
+  if (halves.length > 2) return null;
+  const groups = halves.map((half) => (half === "" ? [] : half.split(":")));
+  const count = groups[0].length + (groups[1]?.length ?? 0);
+  if (halves.length === 1 ? count !== 8 : count > 7) return null;
+  const all = halves.length === 1 ? groups[0] : [...groups[0], ...Array(8 - count).fill("0"), ...groups[1]];
+  if (!all.every((g) => /^[0-9a-fA-F]{1,4}$/.test(g))) return null;
+  return all.map((g) => parseInt(g, 16));
+}
+
 // 10.1.2.3 -> 10.*.*.*, 150.1.2.3 -> 150.1.*.*, 200.1.2.3 -> 200.1.2.*; a
-// text that starts with no number counts as 192.
+// text that starts with no number counts as 192. An IPv6 address widens to
+// its /64 network, in the prefix form the access rules read.
 export function widenAddress(address) {
-  const parts = address.trim().split(".");
+  const text = address.trim();
+  if (text.includes(":")) {
+    const groups = ipv6Groups(text.replace(/\/\d+$/, ""));
+    if (groups) return `${groups.slice(0, 4).map((g) => g.toString(16)).join(":")}::/64`;
+  }
+  const parts = text.split(".");
   const first = /^\d+/.test(parts[0]) ? parseInt(parts[0], 10) : 192;
   if (first < 128) return `${parts[0]}.*.*.*`;
   if (first < 192) return `${parts[0]}.${parts[1] ?? "*"}.*.*`;
