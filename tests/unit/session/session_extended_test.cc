@@ -6,6 +6,7 @@
 #include <ifaddrs.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -322,17 +323,15 @@ TEST_F(SessionExtendedTest, Ipv4ClientsAreNeverShownMapped) {
 
 // A free run of `count` ports on 127.0.0.1 (bound and released again).
 uint16_t FreePortRun(int count) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Below the kernel's ephemeral range (32768 and up), where the many
+  // short connections of a test run leave ports in TIME_WAIT.
+  constexpr int kLow = 20000, kHigh = 32000;
+  std::minstd_rand pick(static_cast<unsigned>(::getpid()));
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const uint16_t first = static_cast<uint16_t>(kLow + pick() % (kHigh - kLow));
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    const uint16_t first = ntohs(sa.sin_port);
-    if (first > 65535 - count) continue;
     bool free = true;
     for (int i = 0; i < count && free; ++i) {
       int probe = ::socket(AF_INET, SOCK_STREAM, 0);
