@@ -13,10 +13,11 @@
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
 #include "listing/dir_cache.h"
+#include "log/rftps_logger.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
-#include "server/session_queries.h"
 #include "server/server_state.h"
+#include "server/session_queries.h"
 #include "session/messages/sign_on_off_table.h"
 #include "session/session_factory.h"
 #include "socket/rwin_socket.h"
@@ -169,8 +170,11 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
-  SetupEffects effects{ServerSettingsEffects(app), {}};
+  SetupEffects effects{ServerSettingsEffects(app), {}, {}};
   effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
+  effects.logging.apply_log_settings = [&app](const LogSettings& settings) {
+    if (app.logger() != nullptr) app.logger()->ApplyLogSettings(settings);
+  };
   auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
   actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };
   return actions;
