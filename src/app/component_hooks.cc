@@ -170,10 +170,13 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
-  SetupEffects effects{ServerSettingsEffects(app), {}, {}};
+  SetupEffects effects{ServerSettingsEffects(app), {}, {}, {}};
   effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
   effects.logging.apply_log_settings = [&app](const LogSettings& settings) {
     if (app.logger() != nullptr) app.logger()->ApplyLogSettings(settings);
+  };
+  effects.messages.reload_messages = [&app] {
+    LoadSignOnOffTable(IniFile::ForPath(app.config_path()));
   };
   auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
   actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };

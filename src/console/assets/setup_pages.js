@@ -2,6 +2,7 @@
 // server settings dialog shows them, with the checks made as the operator
 // types (the server makes the same ones and has the last word).
 
+import { checkMessages } from "./setup_messages.js";
 import { checkRules } from "./setup_rules.js";
 
 const CONFIG = "doc-configuration";
@@ -193,6 +194,16 @@ export const PAGES = {
           ["IPLogFile", text("IP log file", { key: "IPLog" })],
           ["LogFont", text("Log window font", { check: checks.font })],
         ],
+      },
+    ],
+  },
+  messages: {
+    title: "Messages Setup",
+    groups: [
+      {
+        title: "Sign-on and sign-off messages per IP home",
+        fields: [["SIGNONOFF", { type: "messages", label: "Message files", key: "MessageFiles<n>",
+          check: checkMessages, doc: CONFIG }]],
       },
     ],
   },
