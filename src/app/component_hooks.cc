@@ -13,6 +13,7 @@
 #include "extensions/client_check_plugins.h"
 #include "extensions/rftp_event_handler.h"
 #include "listing/dir_cache.h"
+#include "log/rftps_logger.h"
 #include "paths/path_rule_walk.h"
 #include "server/rftps_manager.h"
 #include "server/server_state.h"
@@ -169,8 +170,14 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
-  SetupEffects effects{ServerSettingsEffects(app), {}};
+  SetupEffects effects{ServerSettingsEffects(app), {}, {}, {}};
   effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
+  effects.logging.apply_log_settings = [&app](const LogSettings& settings) {
+    if (app.logger() != nullptr) app.logger()->ApplyLogSettings(settings);
+  };
+  effects.messages.reload_messages = [&app] {
+    LoadSignOnOffTable(IniFile::ForPath(app.config_path()));
+  };
   auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
   actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };
   return actions;

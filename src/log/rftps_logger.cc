@@ -95,12 +95,16 @@ LogFeatures RFTPSLogger::LoadLogSettings(IniFile& ini) {
 }
 
 bool RFTPSLogger::SaveLogSettings(IniFile& ini, const LogSettings& edited) {
+  bool stored = WriteLogSettings(ini, TrimmedLogSettings(edited));
+  ApplyLogSettings(edited);
+  return stored;
+}
+
+void RFTPSLogger::ApplyLogSettings(const LogSettings& edited) {
   settings_ = TrimmedLogSettings(edited);
-  bool stored = WriteLogSettings(ini, settings_);
   file_logging_ = settings_.logging_on && !settings_.log_file_name.empty();
   RecomputeEffectivePath(platform::ProcessClock().WallTime());
   if (switches_.account_lists_changed) switches_.account_lists_changed();
-  return stored;
 }
 
 void RFTPSLogger::ApplyFeatures(const LogFeatures& features) const {

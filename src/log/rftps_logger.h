@@ -69,6 +69,11 @@ class RFTPSLogger {
   // could not be written; the result says whether it was.
   bool SaveLogSettings(IniFile& ini, const LogSettings& edited);
 
+  // SaveLogSettings without the write, for a caller that has written the
+  // keys itself (in the form the operator typed): the running log takes
+  // `edited` (texts trimmed) and tells the account store.
+  void ApplyLogSettings(const LogSettings& edited);
+
   // On succeeds only when a log file name is set. Returns whether file
   // logging is now on. Neither switch is stored.
   bool SetFileLogging(bool on);

@@ -7,6 +7,7 @@
 
 import { getState, post } from "./api.js";
 import { PAGES } from "./setup_pages.js";
+import { messagesInput, messagesValue } from "./setup_messages.js";
 import { rulesInput, rulesValue } from "./setup_rules.js";
 
 const page = window.location.pathname.replace(/^\/page\//, "");
@@ -60,6 +61,9 @@ function show(value) {
 
 function inputFor(name, spec, value) {
   if (spec.type === "rules") return rulesInput(name, value, () => check(name));
+  if (spec.type === "messages") {
+    return messagesInput(name, value, loaded.info[name], () => check(name));
+  }
   let input;
   if (spec.type === "bool") {
     input = document.createElement("input");
@@ -128,6 +132,7 @@ function valueOf(name) {
   const spec = specOf(name);
   if (spec.type === "bool") return input.checked;
   if (spec.type === "rules") return rulesValue(input);
+  if (spec.type === "messages") return messagesValue(input);
   if (spec.type === "lines") return input.value.split("\n").map((l) => l.trim()).filter(Boolean);
   return input.value;
 }

@@ -2,6 +2,7 @@
 // server settings dialog shows them, with the checks made as the operator
 // types (the server makes the same ones and has the last word).
 
+import { checkMessages } from "./setup_messages.js";
 import { checkRules } from "./setup_rules.js";
 
 const CONFIG = "doc-configuration";
@@ -56,6 +57,14 @@ const checks = {
     }
     return "";
   },
+  interval(text) {
+    return leadingInt(text) === null ? "not a number of minutes (0: off)" : "";
+  },
+  font(text) {
+    return /^\s*([+-]?\d+\s*,\s*){6}\s*\S/.test(text)
+      ? ""
+      : "height,weight,italic,underline,strikeout,charset,face";
+  },
   required(text) {
     return blank(text) ? "an address is needed" : "";
   },
@@ -63,6 +72,19 @@ const checks = {
 
 const text = (label, extra = {}) => ({ type: "text", label, doc: CONFIG, ...extra });
 const bool = (label, extra = {}) => ({ type: "bool", label, doc: CONFIG, ...extra });
+
+// The log categories: label, screen key, file key.
+const LOG_CATEGORIES = [
+  ["System messages", "LogSystemMes", "LogFileSystemMes"],
+  ["Security messages", "LogSecurityMes", "LogFileSecurityMes"],
+  ["FTP commands", "LogFTPCommands", "LogFileFTPCommands"],
+  ["FTP replies", "LogFTPReplies", "LogFileFTPReplies"],
+  ["IP names", "LogIPNames", "LogFileIPNames"],
+  ["Uploads", "LogPUTs", "LogFilePUTs"],
+  ["Downloads", "LogGETs", "LogFileGETs"],
+  ["Dirty details (socket trace)", "LogDirtyDetails", "LogFileDirtyDetails"],
+  ["Client-check messages", "LogAccessDLL", "LogFileAccessDLL"],
+];
 
 export const PAGES = {
   "ftp-server": {
@@ -139,6 +161,49 @@ export const PAGES = {
       {
         title: "Rules, tried in order: the first whose mask matches decides",
         fields: [["IP-ACCESS", { type: "rules", label: "Rules", key: "IP<n>", check: checkRules, doc: CONFIG }]],
+      },
+    ],
+  },
+  logging: {
+    title: "Logging Setup",
+    groups: [
+      {
+        title: "Log file",
+        fields: [
+          ["Logging", bool("Write a log file")],
+          ["Logfile", text("Log file")],
+          ["LogFileRotation", { type: "select", label: "New file every",
+            options: ["None", "Daily", "Weekly", "Monthly", "Yearly"], doc: CONFIG }],
+          ["LogIPDontLog", text("Addresses not logged (masks, comma-separated)")],
+          ["TransferLog", text("Transfer log (xferlog format)")],
+        ],
+      },
+      {
+        title: "Categories on the screen",
+        fields: LOG_CATEGORIES.map(([label, screen]) => [screen, bool(label)]),
+      },
+      {
+        title: "Categories in the log file",
+        fields: LOG_CATEGORIES.map(([label, , file]) => [file, bool(label)]),
+      },
+      {
+        title: "IP log and log window",
+        fields: [
+          ["IPLogInterval", text("IP log every (minutes, 0: off)", { numeric: true,
+            check: checks.interval, key: "IPLog" })],
+          ["IPLogFile", text("IP log file", { key: "IPLog" })],
+          ["LogFont", text("Log window font", { check: checks.font })],
+        ],
+      },
+    ],
+  },
+  messages: {
+    title: "Messages Setup",
+    groups: [
+      {
+        title: "Sign-on and sign-off messages per IP home",
+        fields: [["SIGNONOFF", { type: "messages", label: "Message files", key: "MessageFiles<n>",
+          check: checkMessages, doc: CONFIG }]],
       },
     ],
   },

@@ -15,7 +15,7 @@ SetupPages::SetupPages(std::string config_path, SetupEffects effects)
     : config_path_(std::move(config_path)), effects_(std::move(effects)) {}
 
 bool SetupPages::IsSetupPage(std::string_view name) {
-  return name == "ftp-server" || name == "ip-access";
+  return name == "ftp-server" || name == "ip-access" || name == "logging" || name == "messages";
 }
 
 ConsoleAnswer SetupPages::Handle(const ConsoleRequest& request) {
@@ -25,7 +25,11 @@ ConsoleAnswer SetupPages::Handle(const ConsoleRequest& request) {
   }
   IniFile& file = IniFile::ForPath(config_path_);
   bool server = request.page == "ftp-server";
+  bool logging = request.page == "logging";
+  bool messages = request.page == "messages";
   if (!request.write) {
+    if (logging) return SetupJson(200, logging_page::Load(file));
+    if (messages) return SetupJson(200, messages_page::Load(*file.Snapshot()));
     std::shared_ptr<const IniDocument> doc = file.Snapshot();
     return SetupJson(200, server ? server_page::Load(*doc) : ip_access_page::Load(*doc));
   }
@@ -34,6 +38,8 @@ ConsoleAnswer SetupPages::Handle(const ConsoleRequest& request) {
     return SetupJson(400, {{"error", "malformed JSON"}});
   }
   if (server) return server_page::Save(file, body, effects_.server);
+  if (logging) return logging_page::Save(file, body, effects_.logging);
+  if (messages) return messages_page::Save(file, body, effects_.messages);
   return ip_access_page::Save(file, body, effects_.ip_access);
 }
 

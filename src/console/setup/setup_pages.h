@@ -14,6 +14,8 @@
 
 #include "console/console_request.h"
 #include "console/setup/ip_access_page.h"
+#include "console/setup/logging_page.h"
+#include "console/setup/messages_page.h"
 #include "console/setup/server_page.h"
 
 namespace tovrik {
@@ -21,6 +23,8 @@ namespace tovrik {
 struct SetupEffects {
   ServerPageEffects server;
   IpAccessPageEffects ip_access;
+  LoggingPageEffects logging;
+  MessagesPageEffects messages;
 };
 
 class SetupPages {
