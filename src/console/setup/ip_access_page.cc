@@ -66,15 +66,15 @@ json Load(const IniDocument& doc) {
 
 ConsoleAnswer Save(IniFile& file, const json& body, const IpAccessPageEffects& effects) {
   std::shared_ptr<const IniDocument> doc = file.Snapshot();
-  auto values = body.find("values");
-  auto base = body.find("base");
-  if (values == body.end() || !values->is_object() || base == body.end()) {
-    return SetupJson(400, {{"error", "values and base required"}});
-  }
-  std::vector<std::string> changed = ChangedSinceLoaded(*doc, *base, EditedKeys());
+  SaveRequest request;
+  ConsoleAnswer refusal;
+  if (!ReadSaveRequest(body, &request, &refusal)) return refusal;
+  const json& values = *request.values;
+  const json& base = *request.base;
+  std::vector<std::string> changed = ChangedSinceLoaded(*doc, base, EditedKeys());
   if (!changed.empty()) return ChangedOnDiskAnswer(changed);
 
-  FormReader form(*values);
+  FormReader form(values);
   std::vector<std::string> rules = form.Lines(kField);
   for (size_t i = 0; i < rules.size() && !form.error(); ++i) {
     if (!IsWellFormedRule(rules[i])) {

@@ -151,15 +151,15 @@ json Load(IniFile& file) {
 
 ConsoleAnswer Save(IniFile& file, const json& body, const LoggingPageEffects& effects) {
   std::shared_ptr<const IniDocument> doc = file.Snapshot();
-  auto values = body.find("values");
-  auto base = body.find("base");
-  if (values == body.end() || !values->is_object() || base == body.end()) {
-    return SetupJson(400, {{"error", "values and base required"}});
-  }
-  std::vector<std::string> changed = ChangedSinceLoaded(*doc, *base, EditedKeys());
+  SaveRequest request;
+  ConsoleAnswer refusal;
+  if (!ReadSaveRequest(body, &request, &refusal)) return refusal;
+  const json& values = *request.values;
+  const json& base = *request.base;
+  std::vector<std::string> changed = ChangedSinceLoaded(*doc, base, EditedKeys());
   if (!changed.empty()) return ChangedOnDiskAnswer(changed);
 
-  FormReader form(*values);
+  FormReader form(values);
   LoggingForm parsed = ParseForm(form);
   if (form.error()) return FieldErrorAnswer(*form.error());
 

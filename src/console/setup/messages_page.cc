@@ -183,14 +183,14 @@ json Load(const IniDocument& doc) {
 
 ConsoleAnswer Save(IniFile& file, const json& body, const MessagesPageEffects& effects) {
   std::shared_ptr<const IniDocument> doc = file.Snapshot();
-  auto values = body.find("values");
-  auto base = body.find("base");
-  if (values == body.end() || !values->is_object() || base == body.end()) {
-    return SetupJson(400, {{"error", "values and base required"}});
-  }
-  std::vector<std::string> changed = ChangedSinceLoaded(*doc, *base, EditedKeys());
-  FormReader form(*values);
-  MessagesForm parsed = ParseForm(form, *values, ReadHomes(*doc));
+  SaveRequest request;
+  ConsoleAnswer refusal;
+  if (!ReadSaveRequest(body, &request, &refusal)) return refusal;
+  const json& values = *request.values;
+  const json& base = *request.base;
+  std::vector<std::string> changed = ChangedSinceLoaded(*doc, base, EditedKeys());
+  FormReader form(values);
+  MessagesForm parsed = ParseForm(form, values, ReadHomes(*doc));
   for (const FileWrite& write : parsed.writes)
     if (ReadMessageText(write.config_path) != write.was) changed.push_back(write.config_path);
   if (!changed.empty()) return ChangedOnDiskAnswer(changed);

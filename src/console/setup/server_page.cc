@@ -389,17 +389,17 @@ json Load(const IniDocument& doc) {
 
 ConsoleAnswer Save(IniFile& file, const json& body, const ServerPageEffects& effects) {
   std::shared_ptr<const IniDocument> doc = file.Snapshot();
-  auto values = body.find("values");
-  auto base = body.find("base");
-  if (values == body.end() || !values->is_object() || base == body.end()) {
-    return SetupJson(400, {{"error", "values and base required"}});
-  }
+  SaveRequest request;
+  ConsoleAnswer refusal;
+  if (!ReadSaveRequest(body, &request, &refusal)) return refusal;
+  const json& values = *request.values;
+  const json& base = *request.base;
   std::vector<SetupKeyRef> keys = EditedKeys();
-  std::vector<std::string> changed = ChangedSinceLoaded(*doc, *base, keys);
+  std::vector<std::string> changed = ChangedSinceLoaded(*doc, base, keys);
   if (!changed.empty()) return ChangedOnDiskAnswer(changed);
 
   GlobalSettings current = LoadGlobalSettings(*doc);
-  std::variant<ServerForm, FieldError> parsed = ParseForm(*values, current);
+  std::variant<ServerForm, FieldError> parsed = ParseForm(values, current);
   if (const FieldError* error = std::get_if<FieldError>(&parsed)) return FieldErrorAnswer(*error);
   const ServerForm& form = std::get<ServerForm>(parsed);
 

@@ -77,6 +77,18 @@ ConsoleAnswer ChangedOnDiskAnswer(const std::vector<std::string>& changed) {
                          {"changed", changed}});
 }
 
+bool ReadSaveRequest(const json& body, SaveRequest* request, ConsoleAnswer* refusal) {
+  auto values = body.find("values");
+  auto base = body.find("base");
+  if (values == body.end() || !values->is_object() || base == body.end()) {
+    *refusal = SetupJson(400, {{"error", "values and base required"}});
+    return false;
+  }
+  request->values = &*values;
+  request->base = &*base;
+  return true;
+}
+
 const json* FormReader::Find(std::string_view field) {
   auto it = values_.find(std::string(field));
   if (it == values_.end()) {

@@ -61,6 +61,14 @@ ConsoleAnswer FieldErrorAnswer(const FieldError& error);
 // 409 {"error": "changed on disk since the page was loaded: ...", "changed": [...]}.
 ConsoleAnswer ChangedOnDiskAnswer(const std::vector<std::string>& changed);
 
+// The two parts every save posts: its form `values` (an object) and the
+// `base` it was loaded with. Missing either: false, with the 400 answer.
+struct SaveRequest {
+  const nlohmann::json* values = nullptr;
+  const nlohmann::json* base = nullptr;
+};
+bool ReadSaveRequest(const nlohmann::json& body, SaveRequest* request, ConsoleAnswer* refusal);
+
 // Field readers for the JSON the page posts. Each sets `*error` (once) and
 // returns a neutral value when the field is missing or of the wrong type.
 class FormReader {
