@@ -170,13 +170,28 @@ ConsoleHub::Actions ConsoleActions(RTovrikApp& app, std::function<void()> reload
   actions.log_font = [&app] {
     return ParseLogFont(IniFile::ForPath(app.config_path()).ReadString(kGlobalSection, "LogFont"));
   };
-  SetupEffects effects{ServerSettingsEffects(app), {}, {}, {}};
+  SetupEffects effects{ServerSettingsEffects(app), {}, {}, {}, {}};
   effects.ip_access.reload_accounts = [&app] { app.ReloadAccountStore(); };
   effects.logging.apply_log_settings = [&app](const LogSettings& settings) {
     if (app.logger() != nullptr) app.logger()->ApplyLogSettings(settings);
   };
   effects.messages.reload_messages = [&app] {
     LoadSignOnOffTable(IniFile::ForPath(app.config_path()));
+  };
+  effects.accounts.accounts_changed = [&app] {
+    app.ReloadAccountStore();
+    DirCacheFlush();
+  };
+  effects.accounts.password_settings = [&app] {
+    const GlobalSettings& settings = ProcessGlobalSettings();
+    AccountPasswordSettings passwords{settings.encrypt_passwords, settings.yescrypt_passwords(),
+                                      settings.passphrase_key};
+    // PassphraseKey is read by the account store at every reload; the
+    // file's is the one in force.
+    GlobalSettings file;
+    if (ReadGlobalKey(IniFile::ForPath(app.config_path()), "PassphraseKey", &file))
+      passwords.passphrase_key = file.passphrase_key;
+    return passwords;
   };
   auto setup = std::make_shared<SetupPages>(app.config_path(), std::move(effects));
   actions.setup = [setup](const ConsoleRequest& request) { return setup->Handle(request); };

@@ -49,11 +49,22 @@ IniEdit IniEdit::DeleteSection(std::string_view section) {
   return IniEdit{std::string(section), std::nullopt, std::nullopt};
 }
 
+IniEdit IniEdit::RenameSection(std::string_view section, std::string_view new_name) {
+  return IniEdit{std::string(section), std::nullopt, std::string(new_name)};
+}
+
+namespace {
+
+bool IsValidSectionName(std::string_view name) {
+  name = TrimBlanks(name);
+  return !name.empty() && !HasLineBreakOrNul(name) && name.find(']') == name.npos;
+}
+
+}  // namespace
+
 bool IsValidIniEdit(const IniEdit& edit) {
-  std::string_view section = TrimBlanks(edit.section);
-  if (section.empty() || HasLineBreakOrNul(section) || section.find(']') != section.npos)
-    return false;
-  if (!edit.key) return !edit.value;
+  if (!IsValidSectionName(edit.section)) return false;
+  if (!edit.key) return !edit.value || IsValidSectionName(*edit.value);
   std::string_view key = TrimBlanks(*edit.key);
   if (key.empty() || HasLineBreakOrNul(key) || key.find('=') != key.npos) return false;
   if (key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
@@ -192,6 +203,7 @@ bool IniDocument::Apply(const IniEdit& edit, bool* changed) {
   if (!changed) changed = &dummy;
   *changed = false;
   if (!IsValidIniEdit(edit)) return false;
+  if (!edit.key && edit.value) return RenameSection(edit, changed);
   if (!edit.key)
     DeleteSection(edit, changed);
   else if (!edit.value)
@@ -281,13 +293,34 @@ void IniDocument::DeleteSection(const IniEdit& edit, bool* changed) {
   *changed = true;
 
   // A later section of the same name now takes the place of this one.
-  std::string folded = FoldCase(s->name);
+  IndexFirstLive(FoldCase(s->name));
+}
+
+void IniDocument::IndexFirstLive(const std::string& folded) {
   section_index_.erase(folded);
   for (size_t i = 0; i < sections_.size(); ++i)
     if (!sections_[i].removed && FoldCase(sections_[i].name) == folded) {
       section_index_.emplace(folded, i);
       break;
     }
+}
+
+bool IniDocument::RenameSection(const IniEdit& edit, bool* changed) {
+  Section* s = FindSection(edit.section);
+  if (!s) return true;
+  std::string_view new_name = TrimBlanks(*edit.value);
+  const Section* taken = FindSection(new_name);
+  if (taken != nullptr && taken != s) return false;
+  if (s->name == new_name) return true;
+  std::string old_folded = FoldCase(s->name);
+  s->name = std::string(new_name);
+  // Blanks around the old name inside the brackets, and anything after the
+  // closing bracket, are not worth keeping in a header written anew.
+  s->header = "[" + s->name + "]";
+  *changed = true;
+  IndexFirstLive(old_folded);
+  IndexFirstLive(FoldCase(s->name));
+  return true;
 }
 
 }  // namespace tovrik

@@ -21,8 +21,8 @@
 
 namespace tovrik {
 
-// One change: set a value, delete a key (no value) or delete a whole section
-// (no key).
+// One change: set a value, delete a key (no value), delete a whole section
+// (no key, no value) or rename a section (no key; the value is the new name).
 struct IniEdit {
   std::string section;
   std::optional<std::string> key;
@@ -31,11 +31,13 @@ struct IniEdit {
   static IniEdit Set(std::string_view section, std::string_view key, std::string_view value);
   static IniEdit DeleteKey(std::string_view section, std::string_view key);
   static IniEdit DeleteSection(std::string_view section);
+  static IniEdit RenameSection(std::string_view section, std::string_view new_name);
 };
 
 // Whether `edit` can be stored without changing the structure of the file:
-// no line breaks or NUL in any part, no "]" in the section name, no "=" in
-// the key, and a key that cannot be mistaken for a header or a comment.
+// no line breaks or NUL in any part, no "]" in a section name (the new one
+// of a rename included), no "=" in the key, and a key that cannot be
+// mistaken for a header or a comment.
 bool IsValidIniEdit(const IniEdit& edit);
 
 class IniDocument {
@@ -74,6 +76,10 @@ class IniDocument {
   //  - DeleteSection removes the header and the section's lines, except a
   //    trailing block of comment lines, which usually belongs to the next
   //    section.
+  //  - RenameSection rewrites the header in place, so the section's lines,
+  //    comments included, stay where they are. It fails (false, no change)
+  //    when another section already has the new name; a change of letter
+  //    case only is allowed.
   bool Apply(const IniEdit& edit, bool* changed = nullptr);
 
   const std::string& line_ending() const { return eol_; }
@@ -100,6 +106,8 @@ class IniDocument {
   void Set(const IniEdit& edit, bool* changed);
   void DeleteKey(const IniEdit& edit, bool* changed);
   void DeleteSection(const IniEdit& edit, bool* changed);
+  bool RenameSection(const IniEdit& edit, bool* changed);
+  void IndexFirstLive(const std::string& folded);
   void AppendSection(std::string_view name);
 
   std::vector<Line> preamble_;  // lines before the first section

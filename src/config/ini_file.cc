@@ -136,7 +136,7 @@ bool IniFile::Apply(std::span<const IniEdit> edits) {
   bool any_change = false;
   for (const IniEdit& edit : edits) {
     bool changed = false;
-    next.Apply(edit, &changed);
+    if (!next.Apply(edit, &changed)) return false;  // a rename onto a taken name
     any_change |= changed;
   }
   if (!any_change) return true;

@@ -146,6 +146,18 @@ function setError(name, message) {
   error.hidden = !message;
 }
 
+// A note that does not stop the save, under the field.
+function setWarning(row, message) {
+  let warning = row.querySelector(".warning");
+  if (!warning) {
+    warning = document.createElement("div");
+    warning.className = "warning";
+    row.append(warning);
+  }
+  warning.textContent = message || "";
+  warning.hidden = !message;
+}
+
 // The checks of the form as typed; the server repeats them.
 function check(name) {
   const spec = specOf(name);
@@ -153,6 +165,7 @@ function check(name) {
   row.classList.remove("inherited");
   const message = spec.check ? spec.check(valueOf(name), valuesNow()) : "";
   setError(name, message);
+  if (spec.warn) setWarning(row, spec.warn(valueOf(name), loaded.values[name]));
   return !message;
 }
 
@@ -208,15 +221,20 @@ async function save() {
 
 document.getElementById("setup-title").textContent = layout ? layout.title : "Setup";
 document.title = `Tovrik - ${layout ? layout.title : "Setup"}`;
-document.getElementById("setup-save").addEventListener("click", save);
-document.getElementById("setup-revert").addEventListener("click", () => {
-  showBanner("", "ok", false);
-  load();
-});
-reloadButton.addEventListener("click", () => {
-  showBanner("", "ok", false);
-  load();
-});
-getState()
-  .then(load)
-  .catch((error) => showBanner(String(error), "error", false));
+if (layout && layout.accounts) {
+  // The Users and Groups pages: a list and an editor rather than one form.
+  import("./setup_accounts.js").then((accounts) => accounts.startAccounts(page));
+} else {
+  document.getElementById("setup-save").addEventListener("click", save);
+  document.getElementById("setup-revert").addEventListener("click", () => {
+    showBanner("", "ok", false);
+    load();
+  });
+  reloadButton.addEventListener("click", () => {
+    showBanner("", "ok", false);
+    load();
+  });
+  getState()
+    .then(load)
+    .catch((error) => showBanner(String(error), "error", false));
+}

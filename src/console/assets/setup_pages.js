@@ -128,7 +128,11 @@ export const PAGES = {
         fields: [
           ["Security", bool("Security (off: no access restrictions)")],
           ["CheckAnonPass", bool("Check anonymous passwords")],
-          ["EncryptPasswords", bool("Encrypt passwords (stored ones are not re-encoded)")],
+          ["EncryptPasswords", bool("Encrypt passwords (stored ones are not re-encoded)", {
+            warn: (on, was) => (on === was ? "" : on
+              ? "Passwords stored as typed are not encrypted now: set them again on the Users page, or they stop matching."
+              : "Encrypted passwords are not decoded: those accounts cannot log in until their passwords are set again."),
+          })],
           ["DeletePartialUploads", bool("Delete partial uploads")],
           ["BlockFTPBounceAttack", bool("Block FTP bounce attacks")],
           ["BlockAntiTimeOut", bool("Block anti-time-out commands")],
@@ -197,6 +201,8 @@ export const PAGES = {
       },
     ],
   },
+  users: { title: "Users Setup", accounts: true, groups: [] },
+  groups: { title: "Groups Setup", accounts: true, groups: [] },
   messages: {
     title: "Messages Setup",
     groups: [

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/console_request.h"
+#include "console/setup/accounts_page.h"
 #include "console/setup/ip_access_page.h"
 #include "console/setup/logging_page.h"
 #include "console/setup/messages_page.h"
@@ -25,6 +26,7 @@ struct SetupEffects {
   IpAccessPageEffects ip_access;
   LoggingPageEffects logging;
   MessagesPageEffects messages;
+  AccountsPageEffects accounts;
 };
 
 class SetupPages {
@@ -38,6 +40,8 @@ class SetupPages {
   ConsoleAnswer Handle(const ConsoleRequest& request);
 
  private:
+  ConsoleAnswer HandleAccounts(IniFile& file, const ConsoleRequest& request);
+
   std::string config_path_;
   SetupEffects effects_;
 };

@@ -260,7 +260,8 @@ void ConsoleServer::InstallRoutes() {
   http_->Get("/api/user-info/([0-9]+)", bind(&ConsoleServer::GetUserInfoDetail));
   http_->Post("/api/user-info/(watch|kill|placement)", bind(&ConsoleServer::PostUserInfo));
   // The setup pages built so far, before the placeholders of the others.
-  http_->Get("/page/(ftp-server|ip-access|logging|messages)", bind(&ConsoleServer::GetSetupPage));
+  http_->Get("/page/(ftp-server|ip-access|logging|messages|users|groups)",
+             bind(&ConsoleServer::GetSetupPage));
   http_->Get("/page/([a-z-]+)", bind(&ConsoleServer::GetPage));
   http_->Post("/api/login", bind(&ConsoleServer::PostLogin));
   http_->Post("/api/logout", bind(&ConsoleServer::PostLogout));

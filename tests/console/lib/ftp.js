@@ -59,6 +59,10 @@ export class FtpPeer {
     return this.send(`download ${path}`);
   }
 
+  upload(path, bytes) {
+    return this.send(`upload ${path} ${bytes}`);
+  }
+
   noop(count) {
     return this.send(`noop ${count}`);
   }

@@ -7,6 +7,7 @@ each answer is one JSON line on standard output:
   download PATH         -> {"ok": true, "text": "started"}, later
                            {"event": "download-done", "bytes": n, "ok": bool, "text": ...}
   noop COUNT            -> {"ok": true, "text": last reply}
+  upload PATH BYTES     -> {"ok": true, "text": reply} (STOR of BYTES bytes)
   quote LINE            -> {"ok": true, "text": reply} (any command line)
   quit                  -> {"ok": true, "text": reply}
   close                 -> {"ok": true} (drops the connections without QUIT)
@@ -14,6 +15,7 @@ A refused command answers {"ok": false, "text": the server's reply or error}.
 """
 
 import ftplib
+import io
 import json
 import sys
 import threading
@@ -58,6 +60,9 @@ def main():
             elif command == "download":
                 threading.Thread(target=download, args=(ftp, args[0]), daemon=True).start()
                 emit(ok=True, text="started")
+            elif command == "upload":
+                data = io.BytesIO(b"u" * int(args[1]))
+                emit(ok=True, text=ftp.storbinary("STOR " + args[0], data))
             elif command == "noop":
                 reply = ""
                 for _ in range(int(args[0])):

@@ -178,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "[A]\r\nx=1\r\n; c\r\n",
                  {IniEdit::Set("A", "y", "2"), IniEdit::Set("B", "k", "v")},
                  "[A]\r\nx=1\r\ny=2\r\n; c\r\n\r\n[B]\r\nk=v\r\n"},
+        EditCase{"RenameSectionKeepsItsLinesAndPlace",
+                 "[A]\nx=1\n[USER=bob]\n; bob's own\nPassword=x\nz=1\n[C]\n",
+                 {IniEdit::RenameSection("user=BOB", "USER=robert"),
+                  IniEdit::Set("USER=Robert", "z", "2")},
+                 "[A]\nx=1\n[USER=robert]\n; bob's own\nPassword=x\nz=2\n[C]\n"},
+        EditCase{"RenameSectionToOtherLetterCase",
+                 "[USER=bob]\nk=1\n",
+                 {IniEdit::RenameSection("USER=bob", "USER=Bob")},
+                 "[USER=Bob]\nk=1\n"},
+        EditCase{"RenameSectionLetsDuplicateShowThroughUnderOldName",
+                 "[A]\nk=1\n[A]\nk=2\n",
+                 {IniEdit::RenameSection("A", "B"), IniEdit::Set("A", "k", "3")},
+                 "[B]\nk=1\n[A]\nk=3\n"},
         EditCase{"UnknownKeysSectionsAndCommentsSurvive",
                  "# top comment\nstray=1\n[X-TOOL]\nunknown=1\n;c\n[GLOBAL]\nPortNr=21\n"
                  "Custom=keep me\n",
@@ -239,12 +252,28 @@ TEST(IniFileTest, RefusesEditsThatWouldChangeTheFileStructure) {
       IniEdit::Set("USER]x", "k", "v"),
       IniEdit::Set("", "k", "v"),
       IniEdit::DeleteSection("A\nB"),
+      IniEdit::RenameSection("USER=bob", "USER=x]y"),
+      IniEdit::RenameSection("USER=bob", "USER=x\n[GLOBAL"),
+      IniEdit::RenameSection("USER=bob", " "),
   };
   for (const IniEdit& edit : bad) {
     EXPECT_FALSE(file.Apply({&edit, 1})) << edit.section << " / " << edit.key.value_or("");
   }
   // One bad edit in a batch spoils the whole batch.
   std::vector<IniEdit> batch = {IniEdit::Set("USER=bob", "Ok", "1"), bad[0]};
+  EXPECT_FALSE(file.Apply(batch));
+  EXPECT_EQ(ReadText(path), before);
+}
+
+// A rename onto a name another section has would merge two accounts.
+TEST(IniFileTest, RenameOntoATakenNameFailsTheWholeBatch) {
+  TempDir dir;
+  std::string path = dir.File("taken.ini");
+  const std::string before = "[USER=bob]\nk=1\n[USER=ann]\nk=2\n";
+  WriteText(path, before);
+  IniFile file(path);
+  const std::vector<IniEdit> batch = {IniEdit::Set("USER=bob", "k", "3"),
+                                      IniEdit::RenameSection("USER=bob", "user=ANN")};
   EXPECT_FALSE(file.Apply(batch));
   EXPECT_EQ(ReadText(path), before);
 }
