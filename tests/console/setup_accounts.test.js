@@ -45,7 +45,7 @@ describe("Users and Groups setup pages", () => {
   before(async () => {
     server = new Tovrik({
       sections: {
-        "GROUP=staff": { TimeOut: 30, "X-Tool": "kept" },
+        "GROUP=staff": { TimeOut: 30, Access1: "/srv/staff,RWLP", "X-Tool": "kept" },
         "USER=carol": { Group: "staff", HomeDir: "/tmp", MaxNrUsers: 3, Note: "keep me", Access1: "/tmp,RL" },
       },
     });
@@ -104,6 +104,7 @@ describe("Users and Groups setup pages", () => {
     assert.doesNotMatch(await page.locator('[data-row="MaxNrUsers"]').getAttribute("class"), /inherited/);
     await page.setViewportSize({ width: 1100, height: 760 });
     await screenshot(page, "setup-users");
+    await page.click('.acct-tabs button[data-tab="rules"]');
     await page.setViewportSize({ width: 390, height: 900 });
     await screenshot(page, "setup-users-phone");
     await page.close();
@@ -137,17 +138,28 @@ describe("Users and Groups setup pages", () => {
     await page.close();
   });
 
+  test("toggling EncryptPasswords warns that stored passwords are not re-encoded", async () => {
+    const page = await openPage(console, server, "ftp-server");
+    const warning = '[data-row="EncryptPasswords"] .warning';
+    await page.click("#f-EncryptPasswords");
+    assert.match(await waitText(page, warning, /\S/), /not re-encoded: encrypted ones stop matching/);
+    await page.click("#f-EncryptPasswords");
+    assert.equal(await page.isVisible(warning), false);
+    await page.close();
+  });
+
   test("a renamed group takes its members along", async () => {
     const page = await openPage(console, server, "groups");
     await chooseAccount(page, "staff");
-    await page.setViewportSize({ width: 1100, height: 640 });
-    await screenshot(page, "setup-groups");
     await page.setViewportSize({ width: 390, height: 900 });
     await screenshot(page, "setup-groups-phone");
+    await page.click('.acct-tabs button[data-tab="misc"]');
+    await page.setViewportSize({ width: 1100, height: 760 });
+    await screenshot(page, "setup-groups");
     await page.fill("#acct-name", "crew");
     assert.equal(await click(page, '[data-op="rename"]', /\S/), "Renamed.");
     assert.equal(sectionOf(server, "GROUP=staff"), null);
-    assert.equal(sectionOf(server, "GROUP=crew"), "TimeOut=30\nX-Tool=kept");
+    assert.equal(sectionOf(server, "GROUP=crew"), "TimeOut=30\nAccess1=/srv/staff,RWLP\nX-Tool=kept");
     assert.match(sectionOf(server, "USER=carla"), /^Group=crew$/m);
     await page.close();
   });

@@ -60,7 +60,7 @@ export const TABS = [
     id: "login",
     title: "Login",
     fields: [
-      ["Password", { type: "password", label: "Password" }],
+      ["Password", { type: "password", label: "Password", key: "Password" }],
       choice("PasswordType", "Password type", PASSWORD_TYPES),
       text("Group", "Group", { usersOnly: true, list: "groups" }),
       bool("Enable", "Enabled"),

@@ -263,7 +263,8 @@ function passwordRow(spec) {
   });
   input.dataset.field = "NewPassword";
   let status;
-  if (!p.set) status = "no password: the account cannot log in";
+  if (!p.set && !isUsers()) status = "not set in the group: members use their own or the default account's";
+  else if (!p.set) status = "no password: the account cannot log in";
   else if (p.empty) status = `an empty password${p.own ? "" : ` from [${p.from}]`}: any password logs in`;
   else status = p.own ? "a password is stored here (not shown)" : `inherited from [${p.from}] (not shown)`;
   const r = row("NewPassword", spec, input, { text: status, inherited: !p.own });

@@ -129,9 +129,8 @@ export const PAGES = {
           ["Security", bool("Security (off: no access restrictions)")],
           ["CheckAnonPass", bool("Check anonymous passwords")],
           ["EncryptPasswords", bool("Encrypt passwords (stored ones are not re-encoded)", {
-            warn: (on, was) => (on === was ? "" : on
-              ? "Passwords stored as typed are not encrypted now: set them again on the Users page, or they stop matching."
-              : "Encrypted passwords are not decoded: those accounts cannot log in until their passwords are set again."),
+            warn: (on, was) => (on === was ? "" : `Stored passwords are not re-encoded: ${on
+              ? "those stored as typed" : "encrypted ones"} stop matching until they are set again (Users page).`),
           })],
           ["DeletePartialUploads", bool("Delete partial uploads")],
           ["BlockFTPBounceAttack", bool("Block FTP bounce attacks")],
