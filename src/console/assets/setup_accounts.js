@@ -8,7 +8,7 @@
 import { getState, post } from "./api.js";
 import { rulesInput, rulesValue, checkRules } from "./setup_rules.js";
 import {
-  KEYS_DOC, LETTERS, TABS, checkAccessRules, isTrueWord,
+  KEYS_DOC, LETTERS, TABS, checkAccessRules, isBoolWord, isTrueWord,
 } from "./setup_account_fields.js";
 
 const form = document.getElementById("setup-form");
@@ -77,8 +77,14 @@ function renderList() {
     opButton("copy", "Copy", "A new account of this name with the selected account's keys"),
     opButton("rename", "Rename", "Give the selected account this name"),
     opButton("delete", "Delete", "Delete the selected account"));
+  const nameError = el("div", { class: "error", id: "acct-name-error", hidden: true });
+  name.addEventListener("input", () => {
+    const problem = name.value ? nameProblem(name.value) : "";
+    nameError.textContent = problem;
+    nameError.hidden = !problem;
+  });
   const note = el("p", { class: "acct-note" }, passwordNote());
-  box.append(list, ops, note);
+  box.append(list, ops, nameError, note);
   return box;
 }
 
@@ -214,7 +220,10 @@ function fieldInput(name, spec) {
     input.add(new Option(inheritText(name, spec), ""));
     input.add(new Option("YES", "YES"));
     input.add(new Option("NO", "NO"));
-    input.value = own ? (isTrueWord(own) ? "YES" : "NO") : "";
+    // A value that is neither a true nor a false word reads as NO; it is
+    // offered as it is, so that saving the page unchanged keeps it.
+    if (own && !isBoolWord(own)) input.add(new Option(`${own} (reads as NO)`, own));
+    input.value = own ? (isBoolWord(own) ? (isTrueWord(own) ? "YES" : "NO") : own) : "";
   } else if (spec.type === "choice") {
     input = el("select");
     input.add(new Option(inheritText(name, spec), ""));
@@ -263,7 +272,8 @@ function passwordRow(spec) {
   });
   input.dataset.field = "NewPassword";
   let status;
-  if (!p.set && !isUsers()) status = "not set in the group: members use their own or the default account's";
+  if (current.role === "anonymous") status = "not checked for the anonymous account (CheckAnonPass asks for an e-mail address)";
+  else if (!p.set && !isUsers()) status = "not set in the group: members use their own or the default account's";
   else if (!p.set) status = "no password: the account cannot log in";
   else if (p.empty) status = `an empty password${p.own ? "" : ` from [${p.from}]`}: any password logs in`;
   else status = p.own ? "a password is stored here (not shown)" : `inherited from [${p.from}] (not shown)`;

@@ -76,7 +76,8 @@ json InheritedValues(const IniDocument& doc, const std::vector<std::string>& cha
       return;
     }
   };
-  for (const AccountFieldDef& def : AccountFields()) put(def.key);
+  for (const AccountFieldDef& def : AccountFields())
+    if (def.key != "Group") put(def.key);  // read from the account's own section only
   put(kQuotaKey);
   return inherited;
 }

@@ -53,12 +53,14 @@ void ParsePlainKeys(FormReader& form, Kind kind, AccountForm* out) {
         out->edits.push_back(IniEdit::DeleteKey(out->section, def.key));
       continue;
     }
+    // A value written by hand that the page sends back unchanged is kept,
+    // even when the page itself would not take it.
+    if (stored && SameValue(def, *stored, text)) continue;
     std::string problem = AccountFieldProblem(def, text);
     if (!problem.empty()) {
       form.Fail(def.key, problem);
       continue;
     }
-    if (stored && SameValue(def, *stored, text)) continue;
     out->edits.push_back(IniEdit::Set(out->section, def.key, AccountFieldStored(def, text)));
   }
 }

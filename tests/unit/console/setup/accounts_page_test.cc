@@ -60,6 +60,8 @@ constexpr char kFixture[] =
     "[USER=bob]\n"
     "Group=Staff\n"
     "PasswordType=OTP S/KEY MD5\n"
+    "TimeOut=30 minutes\n"
+    "HideHidden=Y\n"
     "Password=phrase of bob\n"
     "SKEYValues=0 0 0123456789ABCDEF 512 abcd123\n";
 
@@ -321,6 +323,16 @@ TEST_F(AccountsPageTest, ValuesThatCannotBeStoredAreRefusedWithNothingWritten) {
     EXPECT_EQ(json::parse(answer.body)["field"], c.field);
     EXPECT_EQ(ReadText(path_), kFixture);
   }
+}
+
+// "30 minutes" reads as 30 and "Y" as false; the page would not write
+// either, but sending them back unchanged must not block or rewrite them.
+TEST_F(AccountsPageTest, HandWrittenValuesSentBackUnchangedAreKept) {
+  ASSERT_EQ(SaveForm("bob", {{"Note", "hand-written values"}}).status, 200);
+  EXPECT_EQ(ReadText(path_), std::string(kFixture) + "Note=hand-written values\n");
+  ConsoleAnswer changed = SaveForm("bob", {{"TimeOut", "40 minutes"}});
+  EXPECT_EQ(changed.status, 422);
+  EXPECT_EQ(json::parse(changed.body)["field"], "TimeOut");
 }
 
 TEST_F(AccountsPageTest, NamesAreCheckedAndNeverTakeAnotherAccount) {
