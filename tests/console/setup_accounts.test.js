@@ -100,6 +100,18 @@ describe("Users and Groups setup pages", () => {
     assert.equal(await timeOut.locator(".source").textContent(), "inherited from [GROUP=staff]: 30");
     assert.equal(await page.getAttribute("#f-TimeOut", "placeholder"), "30");
     assert.equal(await page.inputValue("#f-TimeOut"), "");
+    // Each key links to its entry in the configuration reference.
+    const anchors = [];
+    for (const row of ["TimeOut", "Access", "IP", "QuotaMax", "HomeDir"]) {
+      const href = await page.getAttribute(`[data-row="${row}"] .meta a`, "href");
+      assert.match(href, /^\/help#doc-configuration-/);
+      anchors.push(href.slice("/help#".length));
+    }
+    assert.equal(anchors[0], "doc-configuration-account-keys-timeout");
+    const help = await console.context().newPage();
+    await help.goto(`${server.consoleUrl}/help`);
+    for (const id of anchors) assert.equal(await help.locator(`[id="${id}"]`).count(), 1, id);
+    await help.close();
     // A key of its own is not inherited.
     assert.doesNotMatch(await page.locator('[data-row="MaxNrUsers"]').getAttribute("class"), /inherited/);
     await page.setViewportSize({ width: 1100, height: 760 });

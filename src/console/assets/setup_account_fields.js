@@ -3,6 +3,13 @@
 // types (the server makes the same ones and has the last word).
 
 export const KEYS_DOC = "doc-configuration-keys";
+
+// The anchor of a key's row in the account keys' table of the reference;
+// keys without a row of their own (Note) lead to the table.
+export function keyDoc(key) {
+  if (key === "Note") return KEYS_DOC;
+  return `doc-configuration-account-keys-${key.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "")}`;
+}
 export const RULES_DOC = "doc-configuration-access-n-rules";
 
 // The rule letters of Access<n>, in the order the reference lists them.

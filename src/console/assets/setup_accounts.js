@@ -8,7 +8,7 @@
 import { getState, post } from "./api.js";
 import { rulesInput, rulesValue, checkRules } from "./setup_rules.js";
 import {
-  KEYS_DOC, LETTERS, TABS, checkAccessRules, isBoolWord, isTrueWord,
+  LETTERS, TABS, checkAccessRules, isBoolWord, isTrueWord, keyDoc,
 } from "./setup_account_fields.js";
 
 const form = document.getElementById("setup-form");
@@ -184,9 +184,9 @@ function select(name) {
 
 // ---- The editor ----
 
-function helpLink(section, key, doc = KEYS_DOC) {
+function helpLink(section, key, doc) {
   return el("a", {
-    href: `/help#${doc}`, target: "_blank", rel: "noopener", textContent: `[${section}] ${key}`,
+    href: `/help#${doc || keyDoc(key)}`, target: "_blank", rel: "noopener", textContent: `[${section}] ${key}`,
   });
 }
 

@@ -187,6 +187,7 @@ class Renderer {
 
   void Heading(int level, std::string_view text) {
     std::string tag = "h" + std::to_string(level);
+    if (level == 2) chapter_ = HeadingSlug(text);
     out_ += "<" + tag + " id=\"doc-" + std::string(doc_) + "-" + HeadingSlug(text) + "\">" +
             Inline(text, doc_) + "</" + tag + ">\n";
     ++next_;
@@ -211,8 +212,9 @@ class Renderer {
     out_ += "</tr></thead>\n<tbody>\n";
     next_ += 2;
     while (next_ < lines_.size() && StartsWith(Trim(lines_[next_]), "|")) {
-      out_ += "<tr>";
-      for (const std::string& cell : TableCells(lines_[next_])) {
+      std::vector<std::string> cells = TableCells(lines_[next_]);
+      out_ += "<tr" + KeyRowId(cells) + ">";
+      for (const std::string& cell : cells) {
         out_ += "<td>" + Inline(cell, doc_) + "</td>";
       }
       out_ += "</tr>\n";
@@ -266,7 +268,26 @@ class Renderer {
     out_ += "<p>" + Inline(Trim(text), doc_) + "</p>\n";
   }
 
+  // A row whose first cell is one key name in backticks (`TimeOut`,
+  // `Access<n>`) gets the anchor "doc-<doc>-<chapter>-<key slug>", so that
+  // a page can link to the entry of one key; the chapter (the last second
+  // level heading) tells apart keys of the same name in different sections.
+  std::string KeyRowId(const std::vector<std::string>& cells) const {
+    if (cells.empty()) return {};
+    std::string_view first = Trim(cells.front());
+    if (first.size() < 3 || first.front() != '`' || first.back() != '`') return {};
+    std::string_view key = first.substr(1, first.size() - 2);
+    for (char c : key) {
+      bool name = std::isalnum(static_cast<unsigned char>(c)) || c == '<' || c == '>' || c == '-';
+      if (!name) return {};
+    }
+    std::string id = "doc-" + std::string(doc_) + "-";
+    if (!chapter_.empty()) id += chapter_ + "-";
+    return " id=\"" + id + HeadingSlug(key) + "\"";
+  }
+
   std::string_view doc_;
+  std::string chapter_;
   std::vector<std::string_view> lines_;
   size_t next_ = 0;
   std::string out_;

@@ -27,6 +27,20 @@ TEST(MarkdownHtmlTest, Blocks) {
   }
 }
 
+// The setup pages link each key to its row of the reference.
+TEST(MarkdownHtmlTest, RowsNamingOneKeyCarryTheKeysAnchorInTheirChapter) {
+  const char* markdown =
+      "## `[GLOBAL]` keys\n| Key | Value |\n|---|---|\n| `TimeOut` | a |\n"
+      "## Account keys\n| Key | Value |\n|---|---|\n| `TimeOut` | b |\n| `Access<n>` | c |\n"
+      "| `a b` | d |\n| plain | e |\n";
+  std::string html = MarkdownToHtml(markdown, "configuration");
+  for (const char* row : {"<tr id=\"doc-configuration-global-keys-timeout\"><td><code>TimeOut",
+                          "<tr id=\"doc-configuration-account-keys-timeout\"><td><code>TimeOut",
+                          "<tr id=\"doc-configuration-account-keys-access-n\"><td><code>Access",
+                          "<tr><td><code>a b", "<tr><td>plain"})
+    EXPECT_NE(html.find(row), std::string::npos) << row << "\n" << html;
+}
+
 TEST(MarkdownHtmlTest, InlineMarkupAndEscaping) {
   EXPECT_EQ("<p><strong>bold</strong> <code>&lt;b&gt;</code> a &lt; b &amp; &quot;c&quot;</p>\n",
             MarkdownToHtml("**bold** `<b>` a < b & \"c\"", "d"));
