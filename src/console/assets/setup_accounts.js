@@ -286,6 +286,8 @@ function passwordRow(spec) {
   }
   const otp = otpBox();
   if (otp) extra.append(otp);
+  extra.append(el("div", { class: "warning", id: "acct-type-warning", hidden: true }));
+  input.addEventListener("input", showTypeWarning);
   r.insertBefore(extra, r.querySelector(".error"));
   return r;
 }
@@ -315,6 +317,22 @@ function otpBox() {
 function showOtpBox() {
   const box = form.querySelector("#acct-otp");
   if (box) box.hidden = !effectiveType().startsWith("OTP S/KEY");
+  showTypeWarning();
+}
+
+// A regular password and a pass phrase are stored in different forms: a
+// change between them needs the password set again.
+function showTypeWarning() {
+  const warning = form.querySelector("#acct-type-warning");
+  if (!warning) return;
+  const from = current.inherited.PasswordType;
+  const was = (current.values.PasswordType || (from ? from.value : "")).toUpperCase();
+  const otpNow = effectiveType().startsWith("OTP S/KEY");
+  const needed = current.password.own && otpNow !== was.startsWith("OTP S/KEY") && !valueOf("NewPassword");
+  warning.textContent = needed
+    ? "The stored password is in the form of the old type: type it again here to store it in the new one."
+    : "";
+  warning.hidden = !needed;
 }
 
 // ---- Path rules ----

@@ -250,9 +250,12 @@ ConsoleAnswer Operate(IniFile& file, const IniDocument& doc, const json& body, K
   if (RoleOfSection(section) == AccountRole::kDefault) {
     return FieldErrorAnswer({"name", "the default account keeps its name"});
   }
-  for (const std::string& home : HomeSectionsOf(doc, account)) {
+  // A user takes its per-IP-home sections along: none of them may land on a
+  // section that is there already.
+  for (const std::string& home :
+       kind == Kind::kUsers ? HomeSectionsOf(doc, account) : std::vector<std::string>()) {
     std::string moved = UserSection(to) + home.substr(UserSection(account).size());
-    if (kind == Kind::kUsers && doc.HasSection(moved) && !same_account)
+    if (doc.HasSection(moved) && !same_account)
       return SetupJson(409, {{"error", "there is already an account " + moved.substr(5)}});
   }
   return WriteAndAnswer(file, RenameAccountEdits(doc, kind, account, to), effects, to);
