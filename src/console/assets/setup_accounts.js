@@ -7,8 +7,9 @@
 
 import { getState, post } from "./api.js";
 import { rulesInput, rulesValue, checkRules } from "./setup_rules.js";
+import { accessRulesInput, accessRulesValue, appendInherited } from "./setup_account_rules.js";
 import {
-  LETTERS, TABS, checkAccessRules, isBoolWord, isTrueWord, keyDoc,
+  TABS, checkAccessRules, isBoolWord, isTrueWord, keyDoc,
 } from "./setup_account_fields.js";
 
 const form = document.getElementById("setup-form");
@@ -335,73 +336,20 @@ function showTypeWarning() {
   warning.hidden = !needed;
 }
 
-// ---- Path rules ----
-
-function accessRow(rule) {
-  const comma = rule.lastIndexOf(",");
-  const path = comma < 0 ? rule : rule.slice(0, comma);
-  const letters = comma < 0 ? "" : rule.slice(comma + 1).toUpperCase();
-  const li = el("li", { class: "rule access-rule" });
-  const input = el("input", { type: "text", class: "rule-path", value: path, placeholder: "/srv/ftp/pub or *.exe" });
-  input.addEventListener("input", () => check("Access"));
-  const boxes = el("span", { class: "letters" });
-  for (const [letter, meaning] of LETTERS) {
-    const box = el("input", { type: "checkbox", checked: letters.includes(letter), title: meaning });
-    box.dataset.letter = letter;
-    box.addEventListener("change", () => check("Access"));
-    boxes.append(el("label", { title: meaning }, box, letter));
-  }
-  const move = (action, text, title) => el("button", { type: "button", textContent: text, title, dataset: { action } });
-  li.append(input, boxes, move("up", "\u2191", "Move up"), move("down", "\u2193", "Move down"),
-    move("remove", "\u2715", "Remove"));
-  return li;
-}
+// ---- Rules ----
 
 function accessInput() {
-  const box = el("div", { class: "rules access", id: "f-Access" });
-  box.dataset.field = "Access";
-  const list = el("ol", { class: "rule-list" });
-  for (const rule of current.access) list.append(accessRow(rule));
-  const add = el("button", { type: "button", textContent: "Add rule", dataset: { action: "add" } });
-  box.append(list, add);
-  box.addEventListener("click", (event) => {
-    const action = event.target.dataset?.action;
-    if (!action) return;
-    const li = event.target.closest("li");
-    if (action === "add") {
-      const fresh = accessRow(",");
-      list.append(fresh);
-      fresh.querySelector(".rule-path").focus();
-    } else if (action === "remove") li.remove();
-    else if (action === "up" && li.previousElementSibling) list.insertBefore(li, li.previousElementSibling);
-    else if (action === "down" && li.nextElementSibling) list.insertBefore(li.nextElementSibling, li);
-    check("Access");
-  });
-  const inherited = current.access_inherited || [];
-  if (inherited.length) {
-    const after = el("ol", { class: "rule-list inherited-rules", start: current.access.length + 1 });
-    for (const { rule, from } of inherited) after.append(el("li", { textContent: `${rule}  (from [${from}])` }));
-    box.append(el("div", { class: "meta", textContent: "Then, inherited:" }), after);
-  }
-  return box;
+  return accessRulesInput(current.access, current.access_inherited || [], () => check("Access"));
 }
 
 function accessValue() {
-  return [...form.querySelectorAll("li.access-rule")].map((li) => {
-    const letters = [...li.querySelectorAll("[data-letter]")].filter((b) => b.checked).map((b) => b.dataset.letter);
-    return `${li.querySelector(".rule-path").value.trim()},${letters.join("")}`;
-  });
+  return accessRulesValue(form.querySelector('[data-field="Access"]'));
 }
 
 function ipInput() {
   const box = rulesInput("IP", current.ip, () => check("IP"));
   box.id = "f-IP";
-  const inherited = current.ip_inherited || [];
-  if (inherited.length) {
-    const after = el("ul", { class: "inherited-rules" });
-    for (const { rule, from } of inherited) after.append(el("li", { textContent: `${rule}  (from [${from}])` }));
-    box.append(el("div", { class: "meta", textContent: "Then, inherited:" }), after);
-  }
+  appendInherited(box, current.ip_inherited || [], current.ip.length);
   return box;
 }
 
