@@ -60,7 +60,9 @@ std::vector<std::string> ChangedSinceLoaded(const IniDocument& doc, const json& 
 }
 
 ConsoleAnswer SetupJson(int status, const json& body) {
-  return {status, body.dump()};
+  // Values from the file need not be UTF-8 (an old file in a Windows code
+  // page): such bytes are shown replaced rather than failing the answer.
+  return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
 ConsoleAnswer FieldErrorAnswer(const FieldError& error) {

@@ -16,6 +16,7 @@
 #include "accounts/password_check.h"
 #include "accounts/skey_values.h"
 #include "config/config_test_util.h"
+#include "console/setup/setup_form.h"
 
 namespace tovrik {
 namespace {
@@ -333,6 +334,14 @@ TEST_F(AccountsPageTest, HandWrittenValuesSentBackUnchangedAreKept) {
   ConsoleAnswer changed = SaveForm("bob", {{"TimeOut", "40 minutes"}});
   EXPECT_EQ(changed.status, 422);
   EXPECT_EQ(json::parse(changed.body)["field"], "TimeOut");
+}
+
+// An old file written in a Windows code page: "B\xfcro" is no UTF-8.
+TEST_F(AccountsPageTest, ValuesThatAreNoUtf8AreShownReplaced) {
+  WriteText(path_, std::string(kFixture) + "Note=B\xfcro\n");
+  ConsoleAnswer answer = SetupJson(200, Page());
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(Account(json::parse(answer.body), "bob")["values"]["Note"], "B\xef\xbf\xbdro");
 }
 
 TEST_F(AccountsPageTest, NamesAreCheckedAndNeverTakeAnotherAccount) {
