@@ -100,6 +100,12 @@ describe("Users and Groups setup pages", () => {
     assert.equal(await timeOut.locator(".source").textContent(), "inherited from [GROUP=staff]: 30");
     assert.equal(await page.getAttribute("#f-TimeOut", "placeholder"), "30");
     assert.equal(await page.inputValue("#f-TimeOut"), "");
+    // Typed in, the value is the account's own; emptied, it inherits again.
+    await page.click('.acct-tabs button[data-tab="misc"]');
+    await page.fill("#f-TimeOut", "12");
+    assert.doesNotMatch(await timeOut.getAttribute("class"), /\binherited\b/);
+    await page.fill("#f-TimeOut", "");
+    assert.match(await timeOut.getAttribute("class"), /\binherited\b/);
     // Each key links to its entry in the configuration reference.
     const anchors = [];
     for (const row of ["TimeOut", "Access", "IP", "QuotaMax", "HomeDir"]) {
@@ -114,6 +120,7 @@ describe("Users and Groups setup pages", () => {
     await help.close();
     // A key of its own is not inherited.
     assert.doesNotMatch(await page.locator('[data-row="MaxNrUsers"]').getAttribute("class"), /inherited/);
+    await page.click('.acct-tabs button[data-tab="login"]');
     await page.setViewportSize({ width: 1100, height: 760 });
     await screenshot(page, "setup-users");
     await page.click('.acct-tabs button[data-tab="rules"]');

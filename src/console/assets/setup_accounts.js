@@ -374,7 +374,9 @@ function check(name) {
   const [, spec] = specOf(name);
   if (!spec) return true;
   const r = form.querySelector(`[data-row="${name}"]`);
-  if (r) r.classList.remove("inherited");
+  // An emptied field inherits again, and looks it.
+  const plain = ["bool", "choice", "text"].includes(spec.type);
+  if (r && plain) r.classList.toggle("inherited", !String(valueOf(name)).trim());
   let message = "";
   if (spec.type === "access") message = checkAccessRules(valueOf(name));
   else if (spec.type === "ip") message = checkRules(valueOf(name));
