@@ -150,6 +150,7 @@ describe("Users and Groups setup pages", () => {
 
     // Loaded again, the same change goes through.
     await page.click("#setup-reload");
+    await page.waitForSelector('body[data-loaded="yes"]');
     await page.waitForSelector('#acct-list button.selected[data-account="carla"]');
     await page.fill("#f-TimeOut", "10");
     assert.equal(await click(page, "#setup-save", /\S/), "Saved.");

@@ -492,6 +492,8 @@ function render() {
 }
 
 async function load(selectName) {
+  // Until the answer is shown, the form on the page is the old one.
+  document.body.dataset.loaded = "no";
   const response = await fetch(`/api/setup/${page}`, { cache: "no-store" });
   if (response.status === 401) {
     window.location.replace("/");
