@@ -41,7 +41,7 @@ def free_port():
 def start_tls_server(tovrik_server, tls_files, global_keys=None, sections=None):
     cert, key = tls_files
     keys = {"TlsCertificate": str(cert), "TlsPrivateKey": str(key),
-            "LogFileFTPCommands": "ON", "LogFileFTPReplies": "ON"}
+            "LogFileFTPCommands": "ON", "LogFileFTPReplies": "ON", "LogFileDirtyDetails": os.environ.get("TLS_TRACE", "OFF")}
     keys.update(global_keys or {})
     extra = {"GLOBAL": keys}
     extra.update(sections or {})
@@ -198,15 +198,19 @@ def test_ftplib_prot_p_and_session_reuse(tovrik_server, tls_files, reuse, client
         f.quit()
         assert "failed" not in server.log_text()
     else:
-        with pytest.raises((ssl.SSLError, OSError, ftplib.Error)):
+        with pytest.raises((ssl.SSLError, OSError, ftplib.Error)) as refused:
             f.retrbinary("RETR f.bin", chunks.append)
+        assert chunks == []
         server.wait_for_log(re.compile(
             r"\(\d{6}\) TLS with 127\.0\.0\.1 failed: TLS session of the control connection "
             r"not resumed"))
+        # The transfer ends with 426: read by retrbinary itself when the data
+        # connection's end looked orderly to the client, else still waiting.
+        if not isinstance(refused.value, ftplib.Error):
+            with pytest.raises(ftplib.Error) as refused:
+                f.voidresp()
+        assert str(refused.value).startswith("426")
         # The control connection goes on: a resuming data connection works.
-        f.sock.settimeout(20)
-        with pytest.raises(ftplib.Error, match="^426"):
-            f.voidresp()
         f.__class__ = ResumingFTP
         assert f.nlst() == ["f.bin"]
         f.quit()
