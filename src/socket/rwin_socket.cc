@@ -114,6 +114,8 @@ void RWinSocket::PostSelf(uint32_t event) {
 
 void RWinSocket::HardClose() {
   tls_.reset();
+  tls_after_send_.reset();
+  close_after_handshake_ = false;
   if (handle_ != platform::kInvalidSocket) {
     platform::SelectSocketEvents(handle_, platform::kNoWindow, 0, 0);
     if (kind_ == kKindTcp) {

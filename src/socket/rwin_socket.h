@@ -308,7 +308,8 @@ class RWinSocket {
   std::unique_ptr<TlsStream> tls_;
   std::shared_ptr<TlsContext> tls_after_send_;
   int64_t tls_write_pending_ = 0;
-  bool close_after_handshake_ = false;  // length a blocked TLS write must be retried with
+  bool close_after_handshake_ = false;
+  int close_after_handshake_seconds_ = 0;  // length a blocked TLS write must be retried with
   std::string tls_failure_;
 };
 

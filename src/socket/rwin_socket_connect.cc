@@ -295,7 +295,9 @@ int RWinSocket::DisconnectHost(int delay_seconds) {
   } else if (tls_ && tls_->handshaking()) {
     // Nothing was sent (an empty listing or file): the client still gets
     // its handshake and then close_notify, not a connection cut mid-way.
+    // A client that never finishes it is cut after the graceful time.
     close_after_handshake_ = true;
+    close_after_handshake_seconds_ = kGracefulCloseSeconds;
     rc = WS_Busy;
   } else {
     delayed_close_ = 0;

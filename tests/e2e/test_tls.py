@@ -41,7 +41,7 @@ def free_port():
 def start_tls_server(tovrik_server, tls_files, global_keys=None, sections=None):
     cert, key = tls_files
     keys = {"TlsCertificate": str(cert), "TlsPrivateKey": str(key),
-            "LogFileFTPCommands": "ON", "LogFileFTPReplies": "ON", "LogFileDirtyDetails": os.environ.get("TLS_TRACE", "OFF")}
+            "LogFileFTPCommands": "ON", "LogFileFTPReplies": "ON"}
     keys.update(global_keys or {})
     extra = {"GLOBAL": keys}
     extra.update(sections or {})
