@@ -70,7 +70,8 @@ enum TovrikClientEventNumber {
   TVRK_VerifyPasswd = 34,  /* aux in: the password to check */
   TVRK_AppendFile = 35,    /* aux in: physical path */
   TVRK_SignOnMes = 36,     /* aux out: sign-on message file */
-  TVRK_SignOffMes = 37     /* aux out: sign-off message file */
+  TVRK_SignOffMes = 37,    /* aux out: sign-off message file */
+  TVRK_TlsRequired = 38    /* aux out: 32-bit number 1 or 0 */
 };
 
 typedef struct TovrikClientEvent {

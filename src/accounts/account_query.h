@@ -53,6 +53,7 @@ enum AccountQueryKind : uint32_t {
   TVRK_AppendFile = 35,
   TVRK_SignOnMes = 36,
   TVRK_SignOffMes = 37,
+  TVRK_TlsRequired = 38,
 };
 
 struct AccountQuery {

@@ -55,6 +55,7 @@ constexpr NumberPair kNumbers[] = {
     {::TVRK_AppendFile, tovrik::TVRK_AppendFile},
     {::TVRK_SignOnMes, tovrik::TVRK_SignOnMes},
     {::TVRK_SignOffMes, tovrik::TVRK_SignOffMes},
+    {::TVRK_TlsRequired, tovrik::TVRK_TlsRequired},
 };
 
 constexpr bool SameNumbers() {
@@ -62,7 +63,7 @@ constexpr bool SameNumbers() {
     if (pair.plugin != pair.store) return false;
   return true;
 }
-static_assert(SameNumbers() && std::size(kNumbers) == 37);
+static_assert(SameNumbers() && std::size(kNumbers) == 38);
 static_assert(sizeof(TovrikClientEvent::aux) == AccountQuery::kAuxSize);
 
 }  // namespace

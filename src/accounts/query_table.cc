@@ -7,7 +7,7 @@ namespace tovrik {
 namespace {
 
 // Indexed by kind - 1.
-constexpr std::array<QueryKindRow, 37> kQueryKinds = {{
+constexpr std::array<QueryKindRow, 38> kQueryKinds = {{
     {TVRK_LoginMesFile, AnswerPathValue, "LoginMesFile"},
     {TVRK_HomeDir, AnswerHomeDir, "HomeDir"},
     {TVRK_Password, AnswerPassword, ""},
@@ -45,6 +45,7 @@ constexpr std::array<QueryKindRow, 37> kQueryKinds = {{
     {TVRK_AppendFile, AnswerPathRule, ""},
     {TVRK_SignOnMes, AnswerMessageFile, ""},
     {TVRK_SignOffMes, AnswerMessageFile, ""},
+    {TVRK_TlsRequired, AnswerBool, "TlsRequired"},
 }};
 
 constexpr bool RowsInKindOrder() {

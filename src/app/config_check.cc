@@ -48,6 +48,7 @@ constexpr std::string_view kAccountKeys[] = {
     "RatiosCredit",
     "QuotaEnable",
     "QuotaMaxCurrent",
+    "TlsRequired",
     "Access1",
     "IP1",
 };

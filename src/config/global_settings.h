@@ -70,6 +70,10 @@ struct GlobalSettings {
   bool block_ftp_bounce_attack = false;
   std::string passive_port_range;  // "low-high" for passive listeners; empty = any port
   std::string passive_address;     // the IPv4 address PASV announces; empty = the local one
+  std::string tls_certificate;     // PEM certificate (chain) of FTP over TLS; empty = no TLS
+  std::string tls_private_key;     // PEM private key of that certificate
+  int32_t tls_implicit_port = 0;   // the implicit-TLS listener's port; 0 = none
+  bool tls_session_reuse = true;   // data connections must resume the control's TLS session
   bool block_anti_time_out = false;
   bool dir_cache_enable = true;
   int32_t dir_cache_size = 25;

@@ -24,7 +24,7 @@ using S = Shown;
 using R = Returned;
 
 // Indexed by event number - 1.
-constexpr std::array<EventRow, 37> kEvents = {{
+constexpr std::array<EventRow, 38> kEvents = {{
     {"TVRK_LoginMesFile", S::kNone, false, R::kText},
     {"TVRK_HomeDir", S::kNone, false, R::kText},
     {"TVRK_Password", S::kSecret, true, R::kNone},
@@ -62,6 +62,7 @@ constexpr std::array<EventRow, 37> kEvents = {{
     {"TVRK_AppendFile", S::kText, false, R::kNone},
     {"TVRK_SignOnMes", S::kNone, false, R::kText},
     {"TVRK_SignOffMes", S::kNone, false, R::kText},
+    {"TVRK_TlsRequired", S::kNone, false, R::kNumber},
 }};
 
 constexpr std::string_view kIndent = "               ";

@@ -113,6 +113,14 @@ constexpr Entry kLogEntries[] = {
     {kLogAddressNotLocal,
      "SERVER IS NOT LISTENING ON IP %s: Trying to use non-existent IP address?"},
     {kLogFailKilledByServer, ", client killed by server"},
+    // own wording
+    {kLogTlsNotAvailable, "TLS NOT AVAILABLE: %s - AUTH TLS will be refused"},
+    // own wording
+    {kLogTlsHandshakeFailed, "(%06u) TLS with %s failed: %s - connection dropped"},
+    // own wording
+    {kLogTlsImplicitListening, "Implicit TLS listening on port %u"},
+    // own wording
+    {kLogTlsImplicitNotListening, "NOT LISTENING FOR IMPLICIT TLS on port %u: %s"},
 };
 
 constexpr Entry kMessageBoxEntries[] = {

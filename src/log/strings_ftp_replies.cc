@@ -310,6 +310,20 @@ constexpr Entry kExtensionReplyEntries[] = {
     {kReplyMfmtOkay, "213 Modify=%s; %s"},
     {kReplyOptsMlstOkay, "200 MLST OPTS%s"},
     {kReplyOptsMlstSyntaxError, "501 Syntax error in parameters or arguments."},
+    {kReplyAuthTlsOkay, "234 AUTH %s okay; starting the TLS handshake."},
+    {kReplyAuthTlsUnavailable, "431 TLS is not available on this server."},
+    {kReplyAuthNotSupported, "504 AUTH %s is not supported; use AUTH TLS."},
+    {kReplyAuthAlreadyProtected, "503 The control connection is already protected by TLS."},
+    {kReplyPbszOkay, "200 PBSZ=0"},
+    {kReplyPbszNeedsAuth, "503 PBSZ needs a protected control connection: AUTH TLS first."},
+    {kReplyPbszSyntaxError, "501 PBSZ needs a decimal number."},
+    {kReplyProtOkay, "200 Protection level set to %s."},
+    {kReplyProtNeedsPbsz, "503 PROT needs PBSZ first."},
+    {kReplyProtNotSupported, "536 Protection level %s is not supported with TLS."},
+    {kReplyProtUnknownLevel, "504 PROT %s: unknown protection level (C or P)."},
+    {kReplyCccRefused, "533 CCC refused: the control connection stays protected."},
+    {kReplyUserNeedsTls, "530 This account requires TLS: send AUTH TLS first."},
+    {kReplyDataNeedsProtP, "521 Data connection cannot be opened with this PROT setting."},
 };
 
 }  // namespace

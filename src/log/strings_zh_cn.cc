@@ -103,6 +103,14 @@ constexpr Entry kLogEntries[] = {
     {kLogListenerAtTrashed, "问题：位于 %s 的监听套接字已损坏 - 将尝试获取新的套接字"},
     {kLogAddressNotLocal, "服务器未在 IP %s 上监听：尝试使用不存在的 IP 地址？"},
     {kLogFailKilledByServer, "，客户端被服务器断开"},
+    // own wording
+    {kLogTlsNotAvailable, "TLS 不可用：%s - 将拒绝 AUTH TLS"},
+    // own wording
+    {kLogTlsHandshakeFailed, "(%06u) 与 %s 的 TLS 失败：%s - 连接已断开"},
+    // own wording
+    {kLogTlsImplicitListening, "隐式 TLS 正在端口 %u 上监听"},
+    // own wording
+    {kLogTlsImplicitNotListening, "未在端口 %u 上监听隐式 TLS：%s"},
 };
 
 constexpr Entry kMessageBoxEntries[] = {

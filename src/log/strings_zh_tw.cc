@@ -103,6 +103,14 @@ constexpr Entry kLogEntries[] = {
     {kLogListenerAtTrashed, "問題：位於 %s 的接聽通訊端已損毀 - 將嘗試取得新的通訊端"},
     {kLogAddressNotLocal, "伺服器未在 IP %s 上接聽：嘗試使用不存在的 IP 位址？"},
     {kLogFailKilledByServer, "，用戶端被伺服器中斷"},
+    // own wording
+    {kLogTlsNotAvailable, "TLS 無法使用：%s - 將拒絕 AUTH TLS"},
+    // own wording
+    {kLogTlsHandshakeFailed, "(%06u) 與 %s 的 TLS 失敗：%s - 連線已中斷"},
+    // own wording
+    {kLogTlsImplicitListening, "隱含式 TLS 正在連接埠 %u 上監聽"},
+    // own wording
+    {kLogTlsImplicitNotListening, "未在連接埠 %u 上監聽隱含式 TLS：%s"},
 };
 
 constexpr Entry kMessageBoxEntries[] = {

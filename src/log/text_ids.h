@@ -208,7 +208,7 @@
   X(kReplyMdtmInFuture, 1193)
 
 // FTP replies of the extensions to the protocol (FEAT, OPTS, EPSV, EPRT,
-// HOST, SITE HELP, MLSD, MLST, MFMT), a range of their own after the
+// HOST, SITE HELP, MLSD, MLST, MFMT, AUTH, PBSZ, PROT, CCC), a range of their own after the
 // historical one.
 #define TOVRIK_EXTENSION_REPLY_IDS(X)     \
   X(kReplyFeatHeader, 1500)               \
@@ -249,7 +249,21 @@
   X(kReplyMfmtCannotSet, 1535)            \
   X(kReplyMfmtOkay, 1536)                 \
   X(kReplyOptsMlstOkay, 1537)             \
-  X(kReplyOptsMlstSyntaxError, 1538)
+  X(kReplyOptsMlstSyntaxError, 1538)      \
+  X(kReplyAuthTlsOkay, 1539)              \
+  X(kReplyAuthTlsUnavailable, 1540)       \
+  X(kReplyAuthNotSupported, 1541)         \
+  X(kReplyAuthAlreadyProtected, 1542)     \
+  X(kReplyPbszOkay, 1543)                 \
+  X(kReplyPbszNeedsAuth, 1544)            \
+  X(kReplyPbszSyntaxError, 1545)          \
+  X(kReplyProtOkay, 1546)                 \
+  X(kReplyProtNeedsPbsz, 1547)            \
+  X(kReplyProtNotSupported, 1548)         \
+  X(kReplyProtUnknownLevel, 1549)         \
+  X(kReplyCccRefused, 1550)               \
+  X(kReplyUserNeedsTls, 1551)             \
+  X(kReplyDataNeedsProtP, 1552)
 
 // Log texts.
 #define TOVRIK_LOG_TEXT_IDS(X)       \
@@ -322,7 +336,11 @@
   X(kLogCannotCreateListener, 2066)  \
   X(kLogListenerAtTrashed, 2067)     \
   X(kLogAddressNotLocal, 2068)       \
-  X(kLogFailKilledByServer, 2069)
+  X(kLogFailKilledByServer, 2069)    \
+  X(kLogTlsNotAvailable, 2070)       \
+  X(kLogTlsHandshakeFailed, 2071)    \
+  X(kLogTlsImplicitListening, 2072)  \
+  X(kLogTlsImplicitNotListening, 2073)
 
 // Closing replies.
 #define TOVRIK_CLOSING_REPLY_IDS(X) \

@@ -9,6 +9,7 @@
 #include "platform/spawn.h"
 #include "server/server_state.h"
 #include "server/session_registry.h"
+#include "socket/tls_context.h"
 
 namespace tovrik {
 
@@ -18,6 +19,7 @@ constexpr uint32_t kStartNotification = (WS_Nothing << 8) | WS_Nothing;
 constexpr std::string_view kHandedOnKeys[] = {
     "DirChangeMesFile",    "DirChangeMesFile2", "LinkFile",         "LinkFile2",
     "OpenFilesUploadMode", "DirListMask",       "PassivePortRange", "PassiveAddress",
+    "TlsCertificate",      "TlsPrivateKey",     "TlsImplicitPort",  "TlsSessionReuse",
 };
 }  // namespace
 
@@ -74,6 +76,7 @@ void RFTPSManager::ApplyServerSettings() {
                              s.anti_hammer_block);
   // Values other components read from the process settings.
   for (std::string_view key : kHandedOnKeys) ReadGlobalKey(ini, key, &ProcessGlobalSettings());
+  ApplyTlsSettings(s.tls_certificate, s.tls_private_key, s.tls_implicit_port);
   ReadIpHomes();
   RefreshListeners();
   if (Server().status_update) Server().status_update(kStatusUserLimit, Server().max_users, 0);
@@ -172,6 +175,13 @@ RFTPSManager::Listener* RFTPSManager::FindListener(uint32_t socket_id, size_t* i
 
 void RFTPSManager::OnListenerEvent(uint32_t code, uint32_t socket_id) {
   if (NotifyOperation(code) != WS_OP_LISTEN) return;
+  if (implicit_listener_ && implicit_listener_->id() == socket_id) {
+    if (NotifyStatus(code) == WS_OK)
+      AcceptConnection(*implicit_listener_, true);
+    else
+      OpenImplicitListener(implicit_port_);
+    return;
+  }
   size_t index = 0;
   Listener* listener = FindListener(socket_id, &index);
   if (listener == nullptr) return;
@@ -181,7 +191,7 @@ void RFTPSManager::OnListenerEvent(uint32_t code, uint32_t socket_id) {
     RebuildListener(index);
 }
 
-void RFTPSManager::AcceptConnection(RWinSocket& listener) {
+void RFTPSManager::AcceptConnection(RWinSocket& listener, bool implicit_tls) {
   // A connection on the first listener may come before the last one is
   // bound; no session runs before the listening step.
   RunListeningStep();
@@ -191,6 +201,7 @@ void RFTPSManager::AcceptConnection(RWinSocket& listener) {
   if (anti_hammer_.settings().enabled && anti_hammer_.AntiHammerCheck(socket->GetPeerIP()))
     return;  // dropped silently: no reply, no log line
   if (!factory_) return;
+  if (implicit_tls && socket->StartTls(TlsContext::Current()) != WS_OK) return;
   std::unique_ptr<ServerSession> session = factory_(std::move(socket));
   if (session) SessionRegistry::Get().Add(std::move(session));
 }

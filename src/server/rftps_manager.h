@@ -95,7 +95,13 @@ class RFTPSManager : public RTimer {
   void ReportListenFailure(const std::string& address, int status);
   void ReportListeners();
   void RebuildListener(size_t index);
-  void AcceptConnection(RWinSocket& listener);
+  // With `implicit_tls` the connection starts TLS before its session does.
+  void AcceptConnection(RWinSocket& listener, bool implicit_tls = false);
+  // FTP over TLS (rftps_manager_tls.cc): the context of TlsCertificate and
+  // TlsPrivateKey, and the implicit-TLS listener of TlsImplicitPort.
+  void ApplyTlsSettings(const std::string& certificate, const std::string& key,
+                        int32_t implicit_port);
+  void OpenImplicitListener(uint16_t port);
   Listener* FindListener(uint32_t socket_id, size_t* index);
   void RunListeningStep();
 
@@ -113,6 +119,8 @@ class RFTPSManager : public RTimer {
   bool listeners_changed_ = false;
   AntiHammer anti_hammer_;
   std::function<void()> when_listening_;
+  std::unique_ptr<RWinSocket> implicit_listener_;
+  uint16_t implicit_port_ = 0;
 };
 
 }  // namespace tovrik

@@ -13,6 +13,7 @@ constexpr CommandEntry kAnyState[] = {
     {"NOOP", &C::CmdNoop}, {"STAT", &C::CmdStat}, {"SYST", &C::CmdSyst}, {"REIN", &C::CmdRein},
     {"QUIT", &C::CmdQuit}, {"HELP", &C::CmdHelp}, {"USER", &C::CmdUser}, {"PASS", &C::CmdPass},
     {"OPEN", &C::CmdOpen}, {"FEAT", &C::CmdFeat}, {"OPTS", &C::CmdOpts}, {"HOST", &C::CmdHost},
+    {"AUTH", &C::CmdAuth}, {"PBSZ", &C::CmdPbsz}, {"PROT", &C::CmdProt}, {"CCC", &C::CmdCcc},
 };
 
 constexpr CommandEntry kLoggedIn[] = {

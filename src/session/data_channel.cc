@@ -139,7 +139,8 @@ bool DataChannel::AcceptPassive(int* status, const std::string& client_ip, bool 
 }
 
 bool DataChannel::CanSendFromFile(bool ascii, bool regular_file) const {
-  return !ascii && regular_file && speed_limit_ <= 0 && RWinSocket::SpeedLimit() <= 0;
+  return !ascii && regular_file && speed_limit_ <= 0 && RWinSocket::SpeedLimit() <= 0 &&
+         !(data_ && data_->TlsActive());
 }
 
 void DataChannel::ArmConnectTimeout(int seconds) {

@@ -2,6 +2,7 @@
 
 #include "log/string_table.h"
 #include "log/text_ids.h"
+#include "socket/tls_context.h"
 
 namespace tovrik {
 
@@ -32,7 +33,7 @@ constexpr FeatureLine kFeatures[] = {
 }  // namespace
 
 bool TlsOffered() {
-  return false;
+  return TlsContext::Current() != nullptr;
 }
 
 std::vector<std::string> FeatReplyLines(bool tls_offered) {

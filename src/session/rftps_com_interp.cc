@@ -47,6 +47,9 @@ RFTPSComInterp::RFTPSComInterp(std::unique_ptr<RWinSocket> control,
   // SocketNoNagle=OFF still leaves the stack's default in place.
   if (Server().socket_options.no_nagle == -1) control_->SetSocketOption(platform::kOptNoDelay, 1);
   channel_.UseDefaultTarget(connection_.client_ip, control_->GetLocalPort());
+  // A connection of the implicit-TLS port comes with TLS started: its data
+  // connections are private unless the client asks otherwise.
+  if (control_->TlsActive()) tls_.pbsz_given = tls_.private_data = true;
   ServerCounters& c = Server().counters;
   ++c.sessions;
   if (c.start_time <= 0) c.start_time = 315550800;
@@ -136,10 +139,12 @@ void RFTPSComInterp::OnControlSocket(int operation, int status) {
       } else if (status == WS_Timeout) {
         OnControlTimeout();
       } else {
+        if (status == WS_TlsFailed) LogTlsFailure(*control_);
         RequestDestruction();
       }
       break;
     case WS_OP_CLOSE:
+      if (status == WS_TlsFailed) LogTlsFailure(*control_);
       RequestDestruction();
       break;
     case WS_OP_LOOKUP:

@@ -33,6 +33,7 @@
 #include "session/session_statistics.h"
 #include "session/session_types.h"
 #include "session/session_variables.h"
+#include "session/tls_commands.h"
 #include "session/transfer.h"
 #include "socket/rwin_socket.h"
 
@@ -195,7 +196,26 @@ class RFTPSComInterp : public ServerSession {
   // OPTS MLST: `argument` is the text after "MLST" (the fact names).
   void OptsMlst(std::string_view argument);
 
+  // --- FTP over TLS (session_tls.cc) ---
+  void CmdAuth(std::string_view line);
+  void CmdPbsz(std::string_view line);
+  void CmdProt(std::string_view line);
+  void CmdCcc(std::string_view line);
+
  private:
+  // --- FTP over TLS (session_tls.cc) ---
+  TlsCommandState TlsState() const;
+  // Starts TLS on the control connection behind the 234 reply to AUTH.
+  void StartControlTlsIfDue();
+  // Answers 521 to a command that would open a data connection in the clear
+  // for an account that requires TLS.
+  bool RefusedUnprotectedData(std::string_view line);
+  bool AccountRequiresTls() const;
+  // Starts TLS on a new data connection under PROT P; the socket status.
+  int ProtectDataConnection();
+  // One log line per socket whose TLS failed.
+  void LogTlsFailure(const RWinSocket& socket);
+
   // The path context of this session for resolving client paths.
   PathContext Paths() const;
   // Raises a pre-command hook event (100..109) for `action` with `aux` (and
@@ -289,6 +309,16 @@ class RFTPSComInterp : public ServerSession {
   bool session_logging_ = true;
   bool killed_by_server_ = false;
   bool destruction_requested_ = false;
+
+  // FTP over TLS.
+  struct TlsSessionState {
+    std::shared_ptr<TlsContext> start_after_reply;  // set by AUTH until its 234 reply left
+    bool pbsz_given = false;
+    bool private_data = false;  // PROT P
+    bool required = false;      // the account key TlsRequired of the user given
+    uint32_t failure_logged_socket = 0;
+  };
+  TlsSessionState tls_;
 
   // A rename in progress.
   std::string rename_source_;  // the RNFR path while a rename is pending

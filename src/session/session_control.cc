@@ -110,6 +110,7 @@ void RFTPSComInterp::DispatchCommand(std::string raw) {
     return;
   }
   last_command_ = std::string(line.substr(0, 512));
+  if (RefusedUnprotectedData(line)) return;
   if (const CommandEntry* e = CommandTable::Find(CommandTable::LoggedIn(), line))
     (this->*e->handler)(line);
   else
@@ -143,6 +144,9 @@ void RFTPSComInterp::FlushReplies() {
       break;
     case ReplyQueue::SendResult::kFailed:
       RequestDestruction();
+      break;
+    case ReplyQueue::SendResult::kSent:
+      StartControlTlsIfDue();
       break;
     default:
       break;

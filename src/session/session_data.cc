@@ -70,6 +70,7 @@ int RFTPSComInterp::OpenActiveData() {
 }
 
 void RFTPSComInterp::OnDataSocket(int operation, int status) {
+  if (status == WS_TlsFailed && channel_.data()) LogTlsFailure(*channel_.data());
   switch (operation) {
     case WS_OP_RECEIVE:
       if (channel_.state() == DataState::kReceivingFile) OnUploadBlockReceived(status);
@@ -102,6 +103,7 @@ void RFTPSComInterp::OnDataConnected(int status) {
   channel_.ArmTransferTimeouts(Server().packet_timeout);
   transfer_.ResetCounts();
   if (status == WS_OK) ApplyServerSocketOptions(*channel_.data());
+  if (status == WS_OK) status = ProtectDataConnection();
   switch (channel_.state()) {
     case DataState::kAwaitSend:
       if (status != WS_OK) return EndSend(true, true, kReplyRetrCannotOpenData, false);

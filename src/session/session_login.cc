@@ -60,6 +60,13 @@ void RFTPSComInterp::CmdUser(std::string_view line) {
     state_ = SessionState::kNotLoggedIn;
     return Reply(kReplyNotLoggedInEmptyUser);
   }
+  tls_.required = AccountRequiresTls();
+  if (tls_.required && !control_->TlsActive()) {
+    LogLoginFailure("TLS required, USER sent in the clear");
+    ForgetUser();
+    state_ = SessionState::kNotLoggedIn;
+    return Reply(kReplyUserNeedsTls);
+  }
   if (!CheckUserLimit()) return;
   if (!login_.anonymous()) {
     AccountQuery empty;

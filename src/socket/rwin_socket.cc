@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/socket_events.h"
 #include "socket/socket_layer.h"
+#include "socket/tls_stream.h"
 #include "util/dotted_address.h"
 
 namespace tovrik {
@@ -112,6 +113,9 @@ void RWinSocket::PostSelf(uint32_t event) {
 }
 
 void RWinSocket::HardClose() {
+  tls_.reset();
+  tls_after_send_.reset();
+  close_after_handshake_ = false;
   if (handle_ != platform::kInvalidSocket) {
     platform::SelectSocketEvents(handle_, platform::kNoWindow, 0, 0);
     if (kind_ == kKindTcp) {

@@ -26,6 +26,9 @@
 
 namespace tovrik {
 
+class TlsContext;
+class TlsStream;
+
 struct SockStatus {
   bool initialised = false;
   bool open = false;
@@ -118,6 +121,24 @@ class RWinSocket {
   int ReceiveLine(char* buffer, int buffer_size);
   int DNSLookup(char* text, int size);
 
+  // --- TLS ---
+  // Starts the server end of TLS on this open TCP connection. The handshake
+  // runs on the socket's readiness events; sends and receives started
+  // meanwhile wait for it and then move plaintext. A data connection names
+  // its `control` connection (already under TLS): it shares that
+  // connection's context and, with `must_resume`, is refused unless it
+  // resumes that connection's TLS session. A failed handshake ends the
+  // connection with WS_TlsFailed, the reason in TlsFailure().
+  int StartTls(std::shared_ptr<TlsContext> context, const RWinSocket* control = nullptr,
+               bool must_resume = false);
+  // StartTls as soon as the send now running (the reply that announces TLS)
+  // has left, within the same step, before anything is read; at once when
+  // nothing is being sent.
+  int StartTlsAfterSend(std::shared_ptr<TlsContext> context);
+  bool TlsActive() const { return tls_ != nullptr; }
+  const TlsStream* tls() const { return tls_.get(); }
+  const std::string& TlsFailure() const { return tls_failure_; }
+
   // --- Settings ---
   // Seconds for listen, connect, send, receive, lookup: 1 or more sets, a
   // negative value means never, 0 keeps the current value.
@@ -161,6 +182,11 @@ class RWinSocket {
 
   // Events and steps.
   void OnReadiness(uint32_t event, platform::NetError error);
+  // TLS steps (rwin_socket_tls.cc): false when the event was not theirs.
+  bool TlsReadiness(uint32_t event, platform::NetError error);
+  void HandshakeStep(platform::NetError error);
+  platform::NetError TlsReceive(char* buffer, int64_t size, size_t* received);
+  platform::NetError TlsSend(const char* data, int64_t chunk, size_t* sent);
   bool WriteStep(platform::NetError error);  // false: parked on a spent budget
   bool ReadStep(platform::NetError error);
   void AcceptEvent(platform::NetError error);
@@ -277,6 +303,14 @@ class RWinSocket {
   int64_t* received_counter_ = nullptr;
   std::unique_ptr<char[]> receive_line_;
   platform::Endpoint udp_sender_;
+
+  // TLS.
+  std::unique_ptr<TlsStream> tls_;
+  std::shared_ptr<TlsContext> tls_after_send_;
+  int64_t tls_write_pending_ = 0;
+  bool close_after_handshake_ = false;
+  int close_after_handshake_seconds_ = 0;  // length a blocked TLS write must be retried with
+  std::string tls_failure_;
 };
 
 }  // namespace tovrik

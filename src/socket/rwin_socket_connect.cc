@@ -5,6 +5,7 @@
 #include "platform/socket_events.h"
 #include "socket/rwin_socket.h"
 #include "socket/socket_layer.h"
+#include "socket/tls_stream.h"
 #include "util/dotted_address.h"
 
 namespace tovrik {
@@ -291,6 +292,13 @@ int RWinSocket::DisconnectHost(int delay_seconds) {
   else if (delay_seconds > 0) {
     delayed_close_ = delay_seconds;
     rc = WS_Busy;
+  } else if (tls_ && tls_->handshaking()) {
+    // Nothing was sent (an empty listing or file): the client still gets
+    // its handshake and then close_notify, not a connection cut mid-way.
+    // A client that never finishes it is cut after the graceful time.
+    close_after_handshake_ = true;
+    close_after_handshake_seconds_ = kGracefulCloseSeconds;
+    rc = WS_Busy;
   } else {
     delayed_close_ = 0;
     listening_ = sending_ = receiving_ = false;
@@ -304,6 +312,9 @@ int RWinSocket::DisconnectHost(int delay_seconds) {
         graceful_started_ = true;
         graceful_start_s_ = NowSeconds();
       }
+      // close_notify leaves before the connection closes (and so before
+      // the reply that follows a finished transfer).
+      if (tls_) tls_->Shutdown();
       platform::SelectSocketEvents(handle_, platform::kNoWindow, 0, 0);
       if (kind_ == kKindTcp) {
         platform::SetLinger(handle_, close_retry_, 30);
@@ -314,6 +325,7 @@ int RWinSocket::DisconnectHost(int delay_seconds) {
       platform::NetError e = platform::CloseSocket(handle_);
       // The descriptor is gone whatever close reported.
       handle_ = platform::kInvalidSocket;
+      tls_.reset();
       open_ = false;
       rc = e == platform::NetError::kOk ? WS_OK : MapNetError(e);
       Notify(WS_OP_CLOSE, e == platform::NetError::kOk ? WS_SoftClose : WS_Closed);

@@ -17,6 +17,11 @@ void RWinSocket::EndSend(int status) {
   send_file_ = -1;
   send_status_ = status;
   Notify(WS_OP_SEND, status);
+  if (tls_after_send_) {
+    std::shared_ptr<TlsContext> context = std::move(tls_after_send_);
+    tls_after_send_.reset();
+    if (status == WS_OK) StartTls(std::move(context));
+  }
   if (status != WS_OK && line_send_) {
     send_line_.reset();
     line_send_ = false;
@@ -68,7 +73,7 @@ int RWinSocket::SendBlock(const void* buffer, int64_t length, int64_t* sent_coun
 }
 
 int RWinSocket::SendFileBlock(int file_fd, int64_t offset, int64_t length, int64_t* sent_counter) {
-  int rc = kind_ != kKindTcp           ? WS_WrongType
+  int rc = kind_ != kKindTcp || tls_   ? WS_WrongType
            : file_fd < 0 || offset < 0 ? WS_Error
                                        : StartSend(length, sent_counter);
   if (rc == WS_OK) {
@@ -100,6 +105,8 @@ bool RWinSocket::WriteStep(platform::NetError error) {
     if (send_file_ >= 0)
       e = platform::SendFile(handle_, send_file_, send_file_offset_, static_cast<size_t>(chunk),
                              &n);
+    else if (tls_)
+      e = TlsSend(send_position_, chunk, &n);
     else if (kind_ == kKindTcp)
       e = platform::Send(handle_, send_position_, static_cast<size_t>(chunk), &n);
     else

@@ -26,7 +26,9 @@ bool RWinSocket::ReadStep(platform::NetError error) {
   if (chunk > 0) {
     size_t n = 0;
     platform::NetError e;
-    if (kind_ == kKindTcp)
+    if (tls_)
+      e = TlsReceive(receive_start_ + receive_held_, chunk, &n);
+    else if (kind_ == kKindTcp)
       e = platform::Receive(handle_, receive_start_ + receive_held_, static_cast<size_t>(chunk),
                             &n);
     else
@@ -43,7 +45,9 @@ bool RWinSocket::ReadStep(platform::NetError error) {
         if (received_counter_) *received_counter_ += got;
         if (receive_held_ == receive_size_ || kind_ == kKindUdp) EndReceive(WS_OK);
       }
-      if (close_pending_) PostSelf(platform::kFdRead);
+      // Records the library already holds raise no readiness event: the
+      // next step looks for them.
+      if (close_pending_ || tls_) PostSelf(platform::kFdRead);
     } else if (e == platform::NetError::kOk) {
       peer_closed = kind_ == kKindTcp;
     } else if (e != platform::NetError::kWouldBlock) {

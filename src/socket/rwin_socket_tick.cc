@@ -3,6 +3,7 @@
 #include "platform/net.h"
 #include "socket/rwin_socket.h"
 #include "socket/socket_layer.h"
+#include "socket/tls_stream.h"
 
 namespace tovrik {
 
@@ -13,6 +14,11 @@ void RWinSocket::PerSocketTick() {
   if (local_limit_on_) local_budget_ = local_limit_;
   if (delayed_close_ > 0 && --delayed_close_ <= 0) {
     delayed_close_ = 0;
+    DisconnectHost(0);
+  }
+  if (close_after_handshake_ && --close_after_handshake_seconds_ <= 0) {
+    close_after_handshake_ = false;
+    tls_.reset();  // the handshake never finished: the connection just closes
     DisconnectHost(0);
   }
   if (TickTimeouts()) return;

@@ -79,7 +79,10 @@ void SocketLayer::DispatchReadiness(platform::WParam wparam, platform::LParam lp
     s->Trace("Sock ID=%u %s Stat=%s", s->id_, platform::SocketEventName(event),
              platform::NetErrorName(error));
     bool parked_it = false;
-    if (event == platform::kFdRead)
+    const bool handshake_step = s->TlsReadiness(event, error);
+    if (handshake_step)
+      parked_it = false;
+    else if (event == platform::kFdRead)
       parked_it = !s->ReadStep(error);
     else if (event == platform::kFdWrite)
       parked_it = !s->WriteStep(error);

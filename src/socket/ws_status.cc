@@ -10,7 +10,7 @@ constexpr const char* kStatusNames[] = {
     "WS_HostUnknown", "WS_Busy",      "WS_NotCon",    "WS_ConRefused", "WS_Reset",
     "WS_Error",       "WS_TooLarge",  "WS_UnknownIP", "WS_SoftClose",  "WS_Closed",
     "WS_Timeout",     "WS_More",      "WS_Nothing",   "WS_Aborted",    "WS_TimerTick",
-    "WS_Notify",
+    "WS_Notify",      "WS_TlsFailed",
 };
 
 constexpr const char* kAbortNames[] = {"WS_TYPE_ALL", "WS_TYPE_SEND", "WS_TYPE_REC",
@@ -39,7 +39,7 @@ constexpr NetErrorStatus kErrorMap[] = {
 }  // namespace
 
 const char* WsStatusName(int status) {
-  if (status < 0 || status > WS_Notify) return "?????";
+  if (status < 0 || status > WS_TlsFailed) return "?????";
   return kStatusNames[status];
 }
 

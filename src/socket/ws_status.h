@@ -39,6 +39,7 @@ enum WsStatus : int {
   WS_Aborted = 28,
   WS_TimerTick = 29,
   WS_Notify = 30,
+  WS_TlsFailed = 31,  // the TLS handshake or a TLS record failed
 };
 
 // Operation codes carried in the high byte of a notification code.

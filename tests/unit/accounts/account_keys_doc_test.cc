@@ -131,7 +131,7 @@ const Probe kProbes[] = {
     {"IP1", TVRK_IPAccess, "10.0.0.1", "", "", "D,10.*.*.*", Compare::kResult, false},
 };
 
-constexpr uint32_t kLastQueryKind = TVRK_SignOffMes;
+constexpr uint32_t kLastQueryKind = TVRK_TlsRequired;
 
 // A key of the query table is probed by its own query kind.
 std::optional<Probe> TableProbe(std::string_view key) {

@@ -243,7 +243,20 @@ TEST_F(StringTableTest, MessageBoxesKeepTheirLayoutInEveryLanguage) {
 }
 
 TEST_F(StringTableTest, UnknownIdsGiveAnEmptyText) {
-  const int kUnknown[] = {INT_MIN, -1, 0, 999, 1194, 1999, 2070, 2999, 3005, 4000, 4019, INT_MAX};
+  // The first id past each range, whatever ids the ranges gain.
+  const int kUnknown[] = {INT_MIN,
+                          -1,
+                          0,
+                          999,
+                          kFtpReplyLastId + 1,
+                          kExtensionReplyLastId + 1,
+                          1999,
+                          kLogTextLastId + 1,
+                          2999,
+                          3005,
+                          4000,
+                          4019,
+                          INT_MAX};
   for (Language language : kLanguages) {
     for (int id : kUnknown) {
       const char* text = LoadString(id, language);
