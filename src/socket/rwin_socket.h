@@ -54,6 +54,15 @@ class RWinSocket {
   // 256 KiB is about 50 us of copying on loopback, large enough that the
   // system calls per megabyte stop mattering.
   static constexpr int64_t kEventBudget = 256 * 1024;
+  // What the block transfers of all sockets together may move in one turn
+  // of the loop: each step is this shared by the sockets that moved a
+  // block in this second or the last (never below kMinBlockStep). With
+  // many busy connections the steps shrink, so no connection is refilled
+  // so far ahead of its client that the clients' receive buffers (grown to
+  // different sizes), not the server, decide who gets how much; a turn
+  // also stays short for the control connections queued behind it.
+  static constexpr int64_t kTurnBudget = 1024 * 1024;
+  static constexpr int64_t kMinBlockStep = 32 * 1024;
   static constexpr int kKindTcp = 7;
   static constexpr int kKindUdp = 6;
   static constexpr int kHostNameSize = 500;
@@ -182,7 +191,9 @@ class RWinSocket {
   // IPv4 alone on a host without IPv6.
   int CreateAnyAddressHandle(uint16_t port, platform::Endpoint* bind_to);
   int64_t CapToBudgets(int64_t chunk) const;
-  int64_t EventBudget() const;
+  // The most one step may move; `block` for a block transfer's step, which
+  // also counts the socket among this turn's movers.
+  int64_t EventBudget(bool block) const;
   int StartSend(int64_t length, int64_t* sent_counter);
   void CountTraffic(int64_t n);
   void LineScan(int64_t n);
@@ -201,6 +212,7 @@ class RWinSocket {
   uint32_t notify_message_;
   RWinSocket* next_ = nullptr;
   RWinSocket* prev_ = nullptr;
+  uint64_t mover_second_ = 0;  // the layer second it last moved a block in (0 = never)
 
   // Time-outs (seconds; -1 = never) and their elapsed counters.
   int timeouts_[kTimeoutCount] = {-1, 120, 120, -1, 120};

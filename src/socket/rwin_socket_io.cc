@@ -89,7 +89,7 @@ bool RWinSocket::WriteStep(platform::NetError error) {
     OnSocketEvent(WS_OP_SEND);
     return true;
   }
-  int64_t chunk = std::min(send_remaining_, EventBudget());
+  int64_t chunk = std::min(send_remaining_, EventBudget(!line_send_ && kind_ == kKindTcp));
   if (chunk > 0) {
     chunk = CapToBudgets(chunk);
     if (chunk == 0) return false;

@@ -15,7 +15,7 @@ bool RWinSocket::ReadStep(platform::NetError error) {
     if (close_pending_) FinishClose(close_status_);
     return true;
   }
-  int64_t chunk = std::min(receive_size_ - receive_held_, EventBudget());
+  int64_t chunk = std::min(receive_size_ - receive_held_, EventBudget(!line_receive_));
   if (line_receive_ && line_available_) chunk = 0;
   if (chunk > 0) {
     chunk = CapToBudgets(chunk);
