@@ -101,19 +101,19 @@ char* Transfer::Buffer() {
 }
 
 void Transfer::BeginListing(int64_t now_ms) {
-  bytes_ = buffered_ = progress_bytes_ = 0;
+  bytes_ = buffered_ = received_ = progress_bytes_ = 0;
   start_ms_ = now_ms;
 }
 
 void Transfer::End() {
-  bytes_ += buffered_;
-  buffered_ = 0;
+  bytes_ += buffered_ + received_;
+  buffered_ = received_ = 0;
   buffer_.reset();
   listing_.reset();
 }
 
 bool Transfer::TakeProgress() {
-  const int64_t bytes = bytes_ + buffered_;
+  const int64_t bytes = bytes_ + buffered();
   bool moved = bytes != progress_bytes_;
   progress_bytes_ = bytes;
   return moved;
@@ -193,17 +193,37 @@ Transfer::Step Transfer::SendNextListingLine(RWinSocket& data) {
 }
 
 Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data) {
-  if (data.ReceiveBlock(Buffer(), static_cast<int64_t>(kReceiveBlock), &buffered_) != WS_OK)
-    return Step::kSocketError;
+  const int64_t room = static_cast<int64_t>(kBufferSize) - buffered_;
+  if (data.ReceiveSome(Buffer() + buffered_, room, &received_) != WS_OK) return Step::kSocketError;
   return Step::kMoved;
 }
 
-bool Transfer::WriteReceived() {
-  if (file_.Write(buffer_.get(), static_cast<size_t>(buffered_)) != platform::FileStatus::kOk)
-    return false;
-  bytes_ += buffered_;
-  buffered_ = 0;
-  return true;
+Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<bool(int64_t)>& allow,
+                                        int64_t* allowed) {
+  const auto block = static_cast<int64_t>(kReceiveBlock);
+  const int64_t ready = whole_only ? buffered_ - buffered_ % block : buffered_;
+  int64_t yes = 0;
+  bool refused = false;
+  while (yes < ready && !refused) {
+    const int64_t piece = std::min(block, ready - yes);
+    refused = !allow(piece);
+    if (!refused) yes += piece;
+  }
+  *allowed = yes;
+  if (yes > 0 &&
+      file_.Write(buffer_.get(), static_cast<size_t>(yes)) != platform::FileStatus::kOk) {
+    buffered_ = std::min(buffered_, block);
+    return Written::kFileError;
+  }
+  bytes_ += yes;
+  buffered_ -= yes;
+  if (refused) {
+    buffered_ = std::min(buffered_, block);
+    return Written::kRefused;
+  }
+  if (buffered_ > 0)
+    std::memmove(buffer_.get(), buffer_.get() + yes, static_cast<size_t>(buffered_));
+  return Written::kOk;
 }
 
 }  // namespace tovrik

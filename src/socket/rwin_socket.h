@@ -121,6 +121,10 @@ class RWinSocket {
   // went. TCP only.
   int SendFileBlock(int file_fd, int64_t offset, int64_t length, int64_t* sent_counter = nullptr);
   int ReceiveBlock(void* buffer, int64_t size, int64_t* received_counter = nullptr);
+  // Like ReceiveBlock, but the block ends with the first read step that
+  // brings anything: `*received_counter` says how much came (1 to `size`).
+  // One notification per read instead of per buffer that fills up.
+  int ReceiveSome(void* buffer, int64_t size, int64_t* received_counter = nullptr);
   int InitSendLine(int max_length);
   int SendLine(const char* text);
   int InitRecLine(int buffer_size, unsigned flags);
@@ -199,6 +203,7 @@ class RWinSocket {
   void LineScan(int64_t n);
   void EndSend(int status);
   void EndReceive(int status);
+  int StartReceive(void* buffer, int64_t size, int64_t* received_counter, bool some);
   bool Reached(int index) const;
   void RestartCounters(int index);
   void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -279,6 +284,7 @@ class RWinSocket {
   // Receive side.
   bool receiving_ = false;
   bool line_receive_ = false;
+  bool receive_some_ = false;  // the block ends with the first read that brings data
   bool line_available_ = false;
   bool keep_alive_ = false;
   int receive_status_ = WS_OK;

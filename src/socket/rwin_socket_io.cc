@@ -184,6 +184,20 @@ int RWinSocket::SendLine(const char* text) {
 }
 
 int RWinSocket::ReceiveBlock(void* buffer, int64_t size, int64_t* received_counter) {
+  int rc = StartReceive(buffer, size, received_counter, false);
+  Trace("Sock ID=%u ReceiveBlock(%p,%lld,%p,%u) --> %s", id_, buffer, static_cast<long long>(size),
+        static_cast<void*>(received_counter), 0u, WsStatusName(rc));
+  return rc;
+}
+
+int RWinSocket::ReceiveSome(void* buffer, int64_t size, int64_t* received_counter) {
+  int rc = StartReceive(buffer, size, received_counter, true);
+  Trace("Sock ID=%u ReceiveSome(%p,%lld,%p) --> %s", id_, buffer, static_cast<long long>(size),
+        static_cast<void*>(received_counter), WsStatusName(rc));
+  return rc;
+}
+
+int RWinSocket::StartReceive(void* buffer, int64_t size, int64_t* received_counter, bool some) {
   int rc = WS_OK;
   if (!L().initialised)
     rc = WS_NoSockLib;
@@ -204,10 +218,9 @@ int RWinSocket::ReceiveBlock(void* buffer, int64_t size, int64_t* received_count
     received_counter_ = received_counter;
     if (received_counter_) *received_counter_ = 0;
     receive_status_ = WS_Receiving;
+    receive_some_ = some;
     PostSelf(platform::kFdRead);
   }
-  Trace("Sock ID=%u ReceiveBlock(%p,%lld,%p,%u) --> %s", id_, buffer, static_cast<long long>(size),
-        static_cast<void*>(received_counter), 0u, WsStatusName(rc));
   return rc;
 }
 

@@ -41,7 +41,7 @@ bool RWinSocket::ReadStep(platform::NetError error) {
       } else {
         receive_held_ += got;
         if (received_counter_) *received_counter_ += got;
-        if (receive_held_ == receive_size_ || kind_ == kKindUdp) EndReceive(WS_OK);
+        if (receive_held_ == receive_size_ || kind_ == kKindUdp || receive_some_) EndReceive(WS_OK);
       }
       if (close_pending_) PostSelf(platform::kFdRead);
     } else if (e == platform::NetError::kOk) {
