@@ -77,6 +77,7 @@ bool Transfer::OpenFile(char mode, UploadOpenMode upload_mode) {
   // /proc) is read the ordinary way.
   platform::FileInfo info;
   regular_file_ = !device && file_.GetInfo(&info) == platform::FileStatus::kOk && info.size > 0;
+  file_end_ = regular_file_ ? static_cast<int64_t>(info.size) : 0;
   uint64_t position = 0;
   if (!device) file_.Seek(0, platform::SeekOrigin::kCurrent, &position);
   file_offset_ = static_cast<int64_t>(position);
@@ -131,7 +132,16 @@ Transfer::Step Transfer::SendNextBlock(RWinSocket& data, bool zero_copy) {
     if (last == 0) return Step::kDone;
   }
   if (zero_copy && regular_file_) {
-    const int64_t length = progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock;
+    // A block stops where the file ended when last looked at, so a small
+    // file goes in one step and needs no empty block to find its end; a
+    // file that grew meanwhile is looked at again there.
+    platform::FileInfo info;
+    if (file_offset_ >= file_end_ && file_.GetInfo(&info) == platform::FileStatus::kOk)
+      file_end_ = static_cast<int64_t>(info.size);
+    if (file_offset_ >= file_end_) return Step::kDone;
+    const int64_t length =
+        std::min(progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock,
+                 file_end_ - file_offset_);
     if (data.SendFileBlock(file_.descriptor(), file_offset_, length, &buffered_) != WS_OK)
       return Step::kSocketError;
     file_block_out_ = true;

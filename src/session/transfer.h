@@ -160,6 +160,7 @@ class Transfer {
   size_t listing_next_ = 0;
   bool regular_file_ = false;
   int64_t file_offset_ = 0;      // where the next download block starts
+  int64_t file_end_ = 0;         // the regular file's size when last looked at
   int64_t unseen_sent_ = 0;      // sent from the file, not yet passed by its position
   bool file_block_out_ = false;  // the block in flight goes straight from the file
 };

@@ -485,6 +485,50 @@ TEST_F(ZeroCopyTest, FileCutBySomeoneElseEndsTheDownloadWithWhatWasThere) {
   }
 }
 
+TEST_F(ZeroCopyTest, BlocksStopAtTheFileEndAndFollowAFileThatGrows) {
+  // A block ends where the file ends, so a small file goes in one block
+  // with no empty block after it; a file that grew meanwhile is sent to its
+  // new end.
+  const struct {
+    const char* name;
+    size_t size;
+    size_t grows_by;  // appended once the first block went
+    int blocks;       // send notifications up to the end
+  } kCases[] = {
+      {"small file", 5000, 0, 1},
+      {"grows after the first block", 5000, 3000, 2},
+      {"a block and a bit", Transfer::kFileBlock + 10, 0, 2},
+  };
+  for (const auto& c : kCases) {
+    const std::string content = Pattern(c.size + c.grows_by);
+    WriteFile("grow.bin", content.substr(0, c.size));
+    int peer;
+    RWinSocket& data = AcceptedServer(&peer);
+    Transfer transfer;
+    transfer.set_path(PathOf("grow.bin"));
+    ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny)) << c.name;
+    transfer.Begin(clock.MonotonicMs());
+    int blocks = 0;
+    std::string received;
+    EXPECT_EQ(Step::kDone,
+              Run(
+                  transfer, data, peer, content.size(), [](int) { return true; }, &received,
+                  [&](int block) {
+                    blocks = block;
+                    if (block == 1 && c.grows_by > 0) {
+                      std::ofstream out(dir_ / "grow.bin", std::ios::binary | std::ios::app);
+                      out << content.substr(c.size);
+                    }
+                  }))
+        << c.name;
+    EXPECT_TRUE(received == content) << c.name << ": " << received.size();
+    EXPECT_EQ(c.blocks, blocks) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes()) << c.name;
+    transfer.CloseFile();
+    ::close(peer);
+  }
+}
+
 TEST_F(ZeroCopyTest, ProgressRepliesKeepDownloadBlocksSmall) {
   // The progress replies report whole blocks: with them on, a block is as
   // small as it has always been, on either path.
