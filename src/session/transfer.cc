@@ -231,7 +231,7 @@ Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<boo
     buffered_ = std::min(buffered_, block);
     return Written::kRefused;
   }
-  if (buffered_ > 0)
+  if (buffered_ > 0 && yes > 0)
     std::memmove(buffer_.get(), buffer_.get() + yes, static_cast<size_t>(buffered_));
   return Written::kOk;
 }

@@ -158,11 +158,11 @@ int64_t RWinSocket::CapToBudgets(int64_t chunk) const {
   return chunk < 0 ? 0 : chunk;
 }
 
-int64_t RWinSocket::EventBudget(bool block) const {
+int64_t RWinSocket::EventBudget(bool block) {
   // A speed limit's budget is spent in small steps, so that it spreads
   // over the sockets that share it.
   if (L().global_limit_on || local_limit_on_) return kChunkSize;
-  return block ? L().CountBlockStep(const_cast<RWinSocket*>(this)) : kEventBudget;
+  return block ? L().CountBlockStep(this) : kEventBudget;
 }
 
 void RWinSocket::CountTraffic(int64_t n) {

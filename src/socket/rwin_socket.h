@@ -197,7 +197,7 @@ class RWinSocket {
   int64_t CapToBudgets(int64_t chunk) const;
   // The most one step may move; `block` for a block transfer's step, which
   // also counts the socket among this turn's movers.
-  int64_t EventBudget(bool block) const;
+  int64_t EventBudget(bool block);
   int StartSend(int64_t length, int64_t* sent_counter);
   void CountTraffic(int64_t n);
   void LineScan(int64_t n);
