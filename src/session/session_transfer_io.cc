@@ -34,15 +34,26 @@ void RFTPSComInterp::OnListingLineSent(int status) {
 
 void RFTPSComInterp::OnUploadBlockReceived(int status) {
   if (status != WS_OK && status != WS_SoftClose) return EndUpload(true, kReplyStorAborted, false);
+  transfer_.TakeReceived();
   if (transfer_.buffered() == 0) return EndUpload(false, kReplyStorComplete, false);
+  // The quota is asked block by block, as if each block had been read on
+  // its own; the blocks it allows are written with one call.
+  const bool at_end = status == WS_SoftClose;
   RFTPQuota& quota = stats_.quota();
-  if (!quota.Change(-transfer_.buffered())) return EndUpload(true, kReplyStorQuotaExceeded, false);
-  if (!transfer_.WriteReceived()) {
-    quota.Undo();
-    return EndUpload(true, kReplyStorDiskFull, false);
+  int64_t allowed = 0;
+  switch (transfer_.WriteBlocks(
+      quota.enabled() && !at_end, [&quota](int64_t block) { return quota.Change(-block); },
+      &allowed)) {
+    case Transfer::Written::kFileError:
+      quota.Change(allowed);  // gives back what the unwritten blocks took
+      return EndUpload(true, kReplyStorDiskFull, false);
+    case Transfer::Written::kRefused:
+      return EndUpload(true, kReplyStorQuotaExceeded, false);
+    case Transfer::Written::kOk:
+      break;
   }
   // After the peer's close the close notification ends the upload.
-  if (status == WS_SoftClose) return;
+  if (at_end) return;
   if (transfer_.ReceiveNextBlock(*channel_.data()) != Transfer::Step::kMoved)
     EndUpload(true, kReplyStorAborted, false);
 }

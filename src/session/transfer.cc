@@ -77,6 +77,7 @@ bool Transfer::OpenFile(char mode, UploadOpenMode upload_mode) {
   // /proc) is read the ordinary way.
   platform::FileInfo info;
   regular_file_ = !device && file_.GetInfo(&info) == platform::FileStatus::kOk && info.size > 0;
+  file_end_ = regular_file_ ? static_cast<int64_t>(info.size) : 0;
   uint64_t position = 0;
   if (!device) file_.Seek(0, platform::SeekOrigin::kCurrent, &position);
   file_offset_ = static_cast<int64_t>(position);
@@ -101,19 +102,19 @@ char* Transfer::Buffer() {
 }
 
 void Transfer::BeginListing(int64_t now_ms) {
-  bytes_ = buffered_ = progress_bytes_ = 0;
+  bytes_ = buffered_ = received_ = progress_bytes_ = 0;
   start_ms_ = now_ms;
 }
 
 void Transfer::End() {
-  bytes_ += buffered_;
-  buffered_ = 0;
+  bytes_ += buffered_ + received_;
+  buffered_ = received_ = 0;
   buffer_.reset();
   listing_.reset();
 }
 
 bool Transfer::TakeProgress() {
-  const int64_t bytes = bytes_ + buffered_;
+  const int64_t bytes = bytes_ + buffered();
   bool moved = bytes != progress_bytes_;
   progress_bytes_ = bytes;
   return moved;
@@ -131,7 +132,16 @@ Transfer::Step Transfer::SendNextBlock(RWinSocket& data, bool zero_copy) {
     if (last == 0) return Step::kDone;
   }
   if (zero_copy && regular_file_) {
-    const int64_t length = progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock;
+    // A block stops where the file ended when last looked at, so a small
+    // file goes in one step and needs no empty block to find its end; a
+    // file that grew meanwhile is looked at again there.
+    platform::FileInfo info;
+    if (file_offset_ >= file_end_ && file_.GetInfo(&info) == platform::FileStatus::kOk)
+      file_end_ = static_cast<int64_t>(info.size);
+    if (file_offset_ >= file_end_) return Step::kDone;
+    const int64_t length =
+        std::min(progress_replies_ ? static_cast<int64_t>(kProgressBlock) : kFileBlock,
+                 file_end_ - file_offset_);
     if (data.SendFileBlock(file_.descriptor(), file_offset_, length, &buffered_) != WS_OK)
       return Step::kSocketError;
     file_block_out_ = true;
@@ -193,17 +203,37 @@ Transfer::Step Transfer::SendNextListingLine(RWinSocket& data) {
 }
 
 Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data) {
-  if (data.ReceiveBlock(Buffer(), static_cast<int64_t>(kReceiveBlock), &buffered_) != WS_OK)
-    return Step::kSocketError;
+  const int64_t room = static_cast<int64_t>(kBufferSize) - buffered_;
+  if (data.ReceiveSome(Buffer() + buffered_, room, &received_) != WS_OK) return Step::kSocketError;
   return Step::kMoved;
 }
 
-bool Transfer::WriteReceived() {
-  if (file_.Write(buffer_.get(), static_cast<size_t>(buffered_)) != platform::FileStatus::kOk)
-    return false;
-  bytes_ += buffered_;
-  buffered_ = 0;
-  return true;
+Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<bool(int64_t)>& allow,
+                                        int64_t* allowed) {
+  const auto block = static_cast<int64_t>(kReceiveBlock);
+  const int64_t ready = whole_only ? buffered_ - buffered_ % block : buffered_;
+  int64_t yes = 0;
+  bool refused = false;
+  while (yes < ready && !refused) {
+    const int64_t piece = std::min(block, ready - yes);
+    refused = !allow(piece);
+    if (!refused) yes += piece;
+  }
+  *allowed = yes;
+  if (yes > 0 &&
+      file_.Write(buffer_.get(), static_cast<size_t>(yes)) != platform::FileStatus::kOk) {
+    buffered_ = std::min(buffered_, block);
+    return Written::kFileError;
+  }
+  bytes_ += yes;
+  buffered_ -= yes;
+  if (refused) {
+    buffered_ = std::min(buffered_, block);
+    return Written::kRefused;
+  }
+  if (buffered_ > 0 && yes > 0)
+    std::memmove(buffer_.get(), buffer_.get() + yes, static_cast<size_t>(buffered_));
+  return Written::kOk;
 }
 
 }  // namespace tovrik

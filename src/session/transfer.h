@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,11 @@ class Transfer {
   // The block buffer: a download block read and sent, an upload block
   // received and written (kReceiveBlock of it), a block of listing lines.
   static constexpr size_t kBufferSize = 256 * 1024;
-  // An upload block. The quota is checked per block, and this size keeps
-  // a refusal where it has always come; larger blocks cost less processor
-  // time but took longer on loopback (fewer reads came back full, so more
-  // of them waited for the next readiness event).
+  // An upload block: the quota is checked per block of this size, counted
+  // from the start of the upload, so a refusal comes where it always has.
+  // The data is read in larger pieces (whatever has arrived, up to the
+  // buffer) and written in whole blocks; a part block waits at the start of
+  // the buffer for the next read.
   static constexpr size_t kReceiveBlock = 32768;
   // A download block sent straight from the file (no buffer): the counts
   // and the progress move at the end of each block.
@@ -78,12 +80,12 @@ class Transfer {
   // A listing starts at `now_ms`: zero counts, no buffer.
   void BeginListing(int64_t now_ms);
   // The data connection came up: counting starts from zero.
-  void ResetCounts() { bytes_ = buffered_ = 0; }
+  void ResetCounts() { bytes_ = buffered_ = received_ = 0; }
   // Counts what is in flight as moved and frees the buffer.
   void End();
   // Frees the buffer; what was in flight is not counted.
   void ReleaseBuffer() {
-    buffered_ = 0;
+    buffered_ = received_ = 0;
     buffer_.reset();
     listing_.reset();
   }
@@ -95,7 +97,7 @@ class Transfer {
   // The size of the file being sent (0 when unknown or not a download).
   int64_t file_size() const { return file_size_; }
   void set_file_size(int64_t size) { file_size_ = size; }
-  int64_t buffered() const { return buffered_; }
+  int64_t buffered() const { return buffered_ + received_; }
   // True when the bytes moved and buffered differ from the last call's,
   // which are kept for the next (the progress ticks).
   bool TakeProgress();
@@ -120,10 +122,22 @@ class Transfer {
   using Lines = std::vector<std::string>;
   void SetListing(std::shared_ptr<const Lines> lines);
   Step SendNextListingBlock(RWinSocket& data);
-  // Upload: asks the socket for the next block.
+  // Upload: asks the socket for what has arrived, up to the room the
+  // buffer has after the bytes held from the last read.
   Step ReceiveNextBlock(RWinSocket& data);
-  // Upload: writes the received block; false when the file refused it.
-  bool WriteReceived();
+  // Upload: the read that just ended joins the bytes held.
+  void TakeReceived() {
+    buffered_ += received_;
+    received_ = 0;
+  }
+  // Upload: offers the held bytes to `allow` block by block, in order (a
+  // part block only when `whole_only` is off, or at the end), and writes the
+  // blocks it allows with one call; a part block left over stays held for
+  // the next read. `*allowed` says how many bytes were allowed. After a
+  // refusal or a failed write only the block that failed stays in flight,
+  // which is what an upload ending there has always counted.
+  enum class Written { kOk, kRefused, kFileError };
+  Written WriteBlocks(bool whole_only, const std::function<bool(int64_t)>& allow, int64_t* allowed);
 
  private:
   char* Buffer();
@@ -132,6 +146,7 @@ class Transfer {
   platform::File file_;
   std::unique_ptr<char[]> buffer_;
   int64_t buffered_ = 0;
+  int64_t received_ = 0;  // the upload read in flight, counted by the socket
   int64_t bytes_ = 0;
   int64_t file_size_ = 0;
   int64_t progress_bytes_ = 0;
@@ -145,6 +160,7 @@ class Transfer {
   size_t listing_next_ = 0;
   bool regular_file_ = false;
   int64_t file_offset_ = 0;      // where the next download block starts
+  int64_t file_end_ = 0;         // the regular file's size when last looked at
   int64_t unseen_sent_ = 0;      // sent from the file, not yet passed by its position
   bool file_block_out_ = false;  // the block in flight goes straight from the file
 };

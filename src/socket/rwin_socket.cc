@@ -162,10 +162,11 @@ int64_t RWinSocket::CapToBudgets(int64_t chunk) const {
   return chunk < 0 ? 0 : chunk;
 }
 
-int64_t RWinSocket::EventBudget() const {
+int64_t RWinSocket::EventBudget(bool block) {
   // A speed limit's budget is spent in small steps, so that it spreads
   // over the sockets that share it.
-  return L().global_limit_on || local_limit_on_ ? kChunkSize : kEventBudget;
+  if (L().global_limit_on || local_limit_on_) return kChunkSize;
+  return block ? L().CountBlockStep(this) : kEventBudget;
 }
 
 void RWinSocket::CountTraffic(int64_t n) {

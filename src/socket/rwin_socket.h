@@ -57,6 +57,15 @@ class RWinSocket {
   // 256 KiB is about 50 us of copying on loopback, large enough that the
   // system calls per megabyte stop mattering.
   static constexpr int64_t kEventBudget = 256 * 1024;
+  // What the block transfers of all sockets together may move in one turn
+  // of the loop: each step is this shared by the sockets that moved a
+  // block in this second or the last (never below kMinBlockStep). With
+  // many busy connections the steps shrink, so no connection is refilled
+  // so far ahead of its client that the clients' receive buffers (grown to
+  // different sizes), not the server, decide who gets how much; a turn
+  // also stays short for the control connections queued behind it.
+  static constexpr int64_t kTurnBudget = 1024 * 1024;
+  static constexpr int64_t kMinBlockStep = 32 * 1024;
   static constexpr int kKindTcp = 7;
   static constexpr int kKindUdp = 6;
   static constexpr int kHostNameSize = 500;
@@ -115,6 +124,10 @@ class RWinSocket {
   // went. TCP only.
   int SendFileBlock(int file_fd, int64_t offset, int64_t length, int64_t* sent_counter = nullptr);
   int ReceiveBlock(void* buffer, int64_t size, int64_t* received_counter = nullptr);
+  // Like ReceiveBlock, but the block ends with the first read step that
+  // brings anything: `*received_counter` says how much came (1 to `size`).
+  // One notification per read instead of per buffer that fills up.
+  int ReceiveSome(void* buffer, int64_t size, int64_t* received_counter = nullptr);
   int InitSendLine(int max_length);
   int SendLine(const char* text);
   int InitRecLine(int buffer_size, unsigned flags);
@@ -208,12 +221,15 @@ class RWinSocket {
   // IPv4 alone on a host without IPv6.
   int CreateAnyAddressHandle(uint16_t port, platform::Endpoint* bind_to);
   int64_t CapToBudgets(int64_t chunk) const;
-  int64_t EventBudget() const;
+  // The most one step may move; `block` for a block transfer's step, which
+  // also counts the socket among this turn's movers.
+  int64_t EventBudget(bool block);
   int StartSend(int64_t length, int64_t* sent_counter);
   void CountTraffic(int64_t n);
   void LineScan(int64_t n);
   void EndSend(int status);
   void EndReceive(int status);
+  int StartReceive(void* buffer, int64_t size, int64_t* received_counter, bool some);
   bool Reached(int index) const;
   void RestartCounters(int index);
   void Trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -227,6 +243,7 @@ class RWinSocket {
   uint32_t notify_message_;
   RWinSocket* next_ = nullptr;
   RWinSocket* prev_ = nullptr;
+  uint64_t mover_second_ = 0;  // the layer second it last moved a block in (0 = never)
 
   // Time-outs (seconds; -1 = never) and their elapsed counters.
   int timeouts_[kTimeoutCount] = {-1, 120, 120, -1, 120};
@@ -293,6 +310,7 @@ class RWinSocket {
   // Receive side.
   bool receiving_ = false;
   bool line_receive_ = false;
+  bool receive_some_ = false;  // the block ends with the first read that brings data
   bool line_available_ = false;
   bool keep_alive_ = false;
   int receive_status_ = WS_OK;

@@ -94,7 +94,7 @@ bool RWinSocket::WriteStep(platform::NetError error) {
     OnSocketEvent(WS_OP_SEND);
     return true;
   }
-  int64_t chunk = std::min(send_remaining_, EventBudget());
+  int64_t chunk = std::min(send_remaining_, EventBudget(!line_send_ && kind_ == kKindTcp));
   if (chunk > 0) {
     chunk = CapToBudgets(chunk);
     if (chunk == 0) return false;
@@ -191,6 +191,20 @@ int RWinSocket::SendLine(const char* text) {
 }
 
 int RWinSocket::ReceiveBlock(void* buffer, int64_t size, int64_t* received_counter) {
+  int rc = StartReceive(buffer, size, received_counter, false);
+  Trace("Sock ID=%u ReceiveBlock(%p,%lld,%p,%u) --> %s", id_, buffer, static_cast<long long>(size),
+        static_cast<void*>(received_counter), 0u, WsStatusName(rc));
+  return rc;
+}
+
+int RWinSocket::ReceiveSome(void* buffer, int64_t size, int64_t* received_counter) {
+  int rc = StartReceive(buffer, size, received_counter, true);
+  Trace("Sock ID=%u ReceiveSome(%p,%lld,%p) --> %s", id_, buffer, static_cast<long long>(size),
+        static_cast<void*>(received_counter), WsStatusName(rc));
+  return rc;
+}
+
+int RWinSocket::StartReceive(void* buffer, int64_t size, int64_t* received_counter, bool some) {
   int rc = WS_OK;
   if (!L().initialised)
     rc = WS_NoSockLib;
@@ -211,10 +225,9 @@ int RWinSocket::ReceiveBlock(void* buffer, int64_t size, int64_t* received_count
     received_counter_ = received_counter;
     if (received_counter_) *received_counter_ = 0;
     receive_status_ = WS_Receiving;
+    receive_some_ = some;
     PostSelf(platform::kFdRead);
   }
-  Trace("Sock ID=%u ReceiveBlock(%p,%lld,%p,%u) --> %s", id_, buffer, static_cast<long long>(size),
-        static_cast<void*>(received_counter), 0u, WsStatusName(rc));
   return rc;
 }
 

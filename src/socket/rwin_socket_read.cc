@@ -15,7 +15,7 @@ bool RWinSocket::ReadStep(platform::NetError error) {
     if (close_pending_) FinishClose(close_status_);
     return true;
   }
-  int64_t chunk = std::min(receive_size_ - receive_held_, EventBudget());
+  int64_t chunk = std::min(receive_size_ - receive_held_, EventBudget(!line_receive_));
   if (line_receive_ && line_available_) chunk = 0;
   if (chunk > 0) {
     chunk = CapToBudgets(chunk);
@@ -43,7 +43,7 @@ bool RWinSocket::ReadStep(platform::NetError error) {
       } else {
         receive_held_ += got;
         if (received_counter_) *received_counter_ += got;
-        if (receive_held_ == receive_size_ || kind_ == kKindUdp) EndReceive(WS_OK);
+        if (receive_held_ == receive_size_ || kind_ == kKindUdp || receive_some_) EndReceive(WS_OK);
       }
       // Records the library already holds raise no readiness event: the
       // next step looks for them.

@@ -1,5 +1,6 @@
 #include "socket/socket_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/socket_events.h"
@@ -22,6 +23,8 @@ bool SocketLayer::Startup() {
   parked.clear();
   deferred.clear();
   lookup_pool.clear();
+  ++second;  // a new loop: no socket has moved in this second yet
+  movers_this_second = movers_last_second = 0;
   initialised = true;
   Trace(-1, "Sock ID=0 WSAStartup(0x0101) --> OK");
   return true;
@@ -180,6 +183,9 @@ void SocketLayer::Tick() {
   history[history_index] = bytes_this_second;
   history_index = (history_index + 1) % 8;
   bytes_this_second = 0;
+  ++second;
+  movers_last_second = movers_this_second;
+  movers_this_second = 0;
   if (global_limit_on) global_budget = global_limit;
   Repost();
 }
@@ -193,6 +199,16 @@ std::unique_ptr<char[]> SocketLayer::TakeLookupBuffer() {
 
 void SocketLayer::ReturnLookupBuffer(std::unique_ptr<char[]> buffer) {
   if (buffer) lookup_pool.push_back(std::move(buffer));
+}
+
+int64_t SocketLayer::CountBlockStep(RWinSocket* s) {
+  if (s->mover_second_ != second) {
+    s->mover_second_ = second;
+    ++movers_this_second;
+  }
+  const int movers = std::max(movers_this_second, movers_last_second);
+  const int64_t share = RWinSocket::kTurnBudget / movers;
+  return std::clamp(share, RWinSocket::kMinBlockStep, RWinSocket::kEventBudget);
 }
 
 void SocketLayer::Trace(int tag, const std::string& line) const {

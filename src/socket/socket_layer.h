@@ -47,6 +47,10 @@ class SocketLayer final : public platform::MessageHandler {
   std::unique_ptr<char[]> TakeLookupBuffer();
   void ReturnLookupBuffer(std::unique_ptr<char[]> buffer);
   void Trace(int tag, const std::string& line) const;
+  // Counts `s` among the sockets moving a block this second and returns
+  // the size of its step: the turn budget shared by the movers of this
+  // second or the last, whichever are more.
+  int64_t CountBlockStep(RWinSocket* s);
 
   bool initialised = false;
   platform::EventLoop* loop = nullptr;
@@ -71,6 +75,10 @@ class SocketLayer final : public platform::MessageHandler {
   int64_t bytes_this_second = 0;
   int64_t history[8] = {};
   int history_index = 0;
+
+  uint64_t second = 1;  // counts the ticks; a socket's mover_second_ of 0 is never
+  int movers_this_second = 0;
+  int movers_last_second = 0;
 
   RWinSocket::TraceSink trace_sink;
   bool trace_on = false;

@@ -79,7 +79,12 @@ class TransferTest : public SessionSocketTest {
       if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
       done = true;
       if (n.status != WS_OK && n.status != WS_SoftClose) return void(ok = false);
-      if (transfer.buffered() > 0 && !transfer.WriteReceived()) return void(ok = false);
+      transfer.TakeReceived();
+      int64_t allowed = 0;
+      auto allow_all = [](int64_t) { return true; };
+      if (transfer.buffered() > 0 &&
+          transfer.WriteBlocks(n.status == WS_OK, allow_all, &allowed) != Transfer::Written::kOk)
+        return void(ok = false);
       if (n.status == WS_SoftClose) return;
       done = false;
       if (transfer.ReceiveNextBlock(data) != Step::kMoved) done = true, ok = false;
@@ -480,6 +485,50 @@ TEST_F(ZeroCopyTest, FileCutBySomeoneElseEndsTheDownloadWithWhatWasThere) {
   }
 }
 
+TEST_F(ZeroCopyTest, BlocksStopAtTheFileEndAndFollowAFileThatGrows) {
+  // A block ends where the file ends, so a small file goes in one block
+  // with no empty block after it; a file that grew meanwhile is sent to its
+  // new end.
+  const struct {
+    const char* name;
+    size_t size;
+    size_t grows_by;  // appended once the first block went
+    int blocks;       // send notifications up to the end
+  } kCases[] = {
+      {"small file", 5000, 0, 1},
+      {"grows after the first block", 5000, 3000, 2},
+      {"a block and a bit", Transfer::kFileBlock + 10, 0, 2},
+  };
+  for (const auto& c : kCases) {
+    const std::string content = Pattern(c.size + c.grows_by);
+    WriteFile("grow.bin", content.substr(0, c.size));
+    int peer;
+    RWinSocket& data = AcceptedServer(&peer);
+    Transfer transfer;
+    transfer.set_path(PathOf("grow.bin"));
+    ASSERT_TRUE(transfer.OpenFile('r', UploadOpenMode::kAny)) << c.name;
+    transfer.Begin(clock.MonotonicMs());
+    int blocks = 0;
+    std::string received;
+    EXPECT_EQ(Step::kDone,
+              Run(
+                  transfer, data, peer, content.size(), [](int) { return true; }, &received,
+                  [&](int block) {
+                    blocks = block;
+                    if (block == 1 && c.grows_by > 0) {
+                      std::ofstream out(dir_ / "grow.bin", std::ios::binary | std::ios::app);
+                      out << content.substr(c.size);
+                    }
+                  }))
+        << c.name;
+    EXPECT_TRUE(received == content) << c.name << ": " << received.size();
+    EXPECT_EQ(c.blocks, blocks) << c.name;
+    EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes()) << c.name;
+    transfer.CloseFile();
+    ::close(peer);
+  }
+}
+
 TEST_F(ZeroCopyTest, ProgressRepliesKeepDownloadBlocksSmall) {
   // The progress replies report whole blocks: with them on, a block is as
   // small as it has always been, on either path.
@@ -582,7 +631,8 @@ TEST_F(TransferTest, EmptyListingIsDoneAtOnce) {
 
 TEST_F(TransferTest, UploadBlocksAreAtMostTheReceiveBlock) {
   // The quota is checked per received block: the block size decides where a
-  // refusal falls, so no block may be larger.
+  // refusal falls, so no block offered to it may be larger, however much
+  // one read brings.
   const std::string content(3 * Transfer::kReceiveBlock + 10, 'q');
   int peer;
   RWinSocket& data = AcceptedServer(&peer);
@@ -597,9 +647,14 @@ TEST_F(TransferTest, UploadBlocksAreAtMostTheReceiveBlock) {
   ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data));
   owner.on_notice = [&](const Notice& n) {
     if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
-    largest = std::max(largest, transfer.buffered());
+    transfer.TakeReceived();
     if (transfer.buffered() > 0) {
-      EXPECT_TRUE(transfer.WriteReceived());
+      int64_t allowed = 0;
+      auto note = [&largest](int64_t block) {
+        largest = std::max(largest, block);
+        return true;
+      };
+      EXPECT_EQ(Transfer::Written::kOk, transfer.WriteBlocks(n.status == WS_OK, note, &allowed));
     }
     if (n.status != WS_OK || transfer.ReceiveNextBlock(data) != Step::kMoved) done = true;
   };
@@ -609,6 +664,100 @@ TEST_F(TransferTest, UploadBlocksAreAtMostTheReceiveBlock) {
   EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
   transfer.CloseFile();
   EXPECT_TRUE(ReadFile("q.bin") == content);
+}
+
+TEST_F(TransferTest, OneLargeReadIsOfferedToTheQuotaBlockByBlock) {
+  // One read brings several blocks; the quota still decides block by block,
+  // the allowed blocks are written, a part block waits for the next read,
+  // and an end after a refusal or a failed write counts the failing block
+  // only (what the upload counted when it read one block at a time).
+  constexpr int64_t kBlock = Transfer::kReceiveBlock;
+  const std::string content(5 * kBlock + 10, 'z');
+  const struct {
+    const char* name;
+    char mode;        // how the file is opened ('r': every write fails)
+    int refuse_from;  // the first block the quota refuses (0 = none)
+    bool whole_only;
+    Transfer::Written expected;
+    int64_t allowed;
+    int64_t written;  // bytes in the file afterwards
+    int64_t held;     // bytes still in flight
+  } kCases[] = {
+      {"all allowed, part block held", 'w', 0, true, Transfer::Written::kOk, 5 * kBlock, 5 * kBlock,
+       10},
+      {"all allowed at the end", 'w', 0, false, Transfer::Written::kOk, 5 * kBlock + 10,
+       5 * kBlock + 10, 0},
+      {"third block refused", 'w', 3, true, Transfer::Written::kRefused, 2 * kBlock, 2 * kBlock,
+       kBlock},
+      {"first block refused", 'w', 1, true, Transfer::Written::kRefused, 0, 0, kBlock},
+      {"part block refused at the end", 'w', 6, false, Transfer::Written::kRefused, 5 * kBlock,
+       5 * kBlock, 10},
+      {"write fails", 'r', 0, true, Transfer::Written::kFileError, 5 * kBlock, 0, kBlock},
+  };
+  for (const auto& c : kCases) {
+    WriteFile("big.bin", "");
+    int peer;
+    RWinSocket& data = AcceptedServer(&peer);
+    Transfer transfer;
+    transfer.set_path(PathOf("big.bin"));
+    ASSERT_TRUE(transfer.OpenFile(c.mode, UploadOpenMode::kAny)) << c.name;
+    transfer.Begin(clock.MonotonicMs());
+    PeerSend(peer, content);
+    // Reads until everything sent is held (a read takes what has arrived).
+    while (transfer.buffered() < static_cast<int64_t>(content.size())) {
+      const size_t before = owner.notices.size();
+      ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data)) << c.name;
+      ASSERT_TRUE(PumpUntil([&] { return owner.notices.size() > before; })) << c.name;
+      transfer.TakeReceived();
+    }
+    int blocks = 0;
+    auto quota = [&](int64_t block) {
+      EXPECT_LE(block, kBlock) << c.name;
+      return c.refuse_from == 0 || ++blocks < c.refuse_from;
+    };
+    int64_t allowed = -1;
+    EXPECT_EQ(c.expected, transfer.WriteBlocks(c.whole_only, quota, &allowed)) << c.name;
+    EXPECT_EQ(c.allowed, allowed) << c.name;
+    EXPECT_EQ(c.held, transfer.buffered()) << c.name;
+    transfer.CloseFile();
+    EXPECT_EQ(static_cast<size_t>(c.written), ReadFile("big.bin").size()) << c.name;
+    transfer.End();
+    EXPECT_EQ(c.written + c.held, transfer.bytes()) << c.name;
+    ::close(peer);
+  }
+}
+
+TEST_F(TransferTest, APartBlockHeldFromOneReadLeadsTheNext) {
+  // The bytes left over from one read come first in the file, before what
+  // the next read brings.
+  constexpr int64_t kBlock = Transfer::kReceiveBlock;
+  std::string first(kBlock + 100, '\0');
+  std::string second(kBlock - 100, '\0');
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<char>('A' + i % 26);
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  Transfer transfer;
+  transfer.set_path(PathOf("joined.bin"));
+  ASSERT_TRUE(transfer.OpenFile('w', UploadOpenMode::kAny));
+  transfer.Begin(clock.MonotonicMs());
+  auto allow_all = [](int64_t) { return true; };
+  int64_t allowed = 0;
+  for (const std::string* part : {&first, &second}) {
+    const int64_t target = transfer.buffered() + static_cast<int64_t>(part->size());
+    PeerSend(peer, *part);
+    while (transfer.buffered() < target) {
+      const size_t before = owner.notices.size();
+      ASSERT_EQ(Step::kMoved, transfer.ReceiveNextBlock(data));
+      ASSERT_TRUE(PumpUntil([&] { return owner.notices.size() > before; }));
+      transfer.TakeReceived();
+    }
+    ASSERT_EQ(Transfer::Written::kOk, transfer.WriteBlocks(true, allow_all, &allowed));
+  }
+  EXPECT_EQ(0, transfer.buffered());
+  transfer.CloseFile();
+  EXPECT_TRUE(ReadFile("joined.bin") == first + second);
+  ::close(peer);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "socket_fixture.h"
 
@@ -68,6 +71,53 @@ TEST_F(EventBudget, OneTurnMovesAtMostTwoBudgetsPerSocketEachWay) {
     RWinSocket::SetSpeedLimit(0);
     ::close(peer);
     ::close(second_peer);
+  }
+}
+
+TEST_F(EventBudget, StepsShrinkToTheTurnBudgetSharedByTheBusySockets) {
+  // Every socket that moved a block in this second or the last shares
+  // kTurnBudget per turn; the step grows back once the others have been
+  // quiet for two ticks of the driven clock.
+  auto share = [](int64_t movers) {
+    return std::clamp(RWinSocket::kTurnBudget / movers, RWinSocket::kMinBlockStep,
+                      RWinSocket::kEventBudget);
+  };
+  for (int movers : {1, 2, 8, 40}) {
+    listener_ = std::make_unique<RWinSocket>(owner_window, kNotifyMsg);
+    StartListener(*listener_);
+    std::vector<std::unique_ptr<RWinSocket>> servers;
+    std::vector<int> peers;
+    std::vector<int64_t> sent(static_cast<size_t>(movers), 0);
+    std::string block(4 * RWinSocket::kEventBudget, 'm');
+    for (int i = 0; i < movers; ++i) {
+      servers.push_back(std::make_unique<RWinSocket>(owner_window, kNotifyMsg));
+      peers.push_back(ConnectPeer(*listener_, *servers.back()));
+      WidenReceiveBuffer(peers.back());
+    }
+    for (int i = 0; i < movers; ++i)
+      ASSERT_EQ(WS_OK, servers[static_cast<size_t>(i)]->SendBlock(
+                           block.data(), static_cast<int64_t>(block.size()), &sent[i]));
+    loop.RunOnce(0);  // every socket steps once and is counted
+    std::vector<int64_t> before = sent;
+    loop.RunOnce(0);
+    for (int i = 0; i < movers; ++i) {
+      const int64_t moved = sent[static_cast<size_t>(i)] - before[static_cast<size_t>(i)];
+      EXPECT_LE(moved, 2 * share(movers)) << movers << " movers, socket " << i;
+    }
+
+    // All quiet for two seconds: a lone block moves a whole budget again.
+    for (int i = 0; i < movers; ++i) servers[static_cast<size_t>(i)]->Abort(WS_TYPE_SEND);
+    TickSecond();
+    TickSecond();
+    RWinSocket lone(owner_window, kNotifyMsg);
+    int lone_peer = ConnectPeer(*listener_, lone);
+    WidenReceiveBuffer(lone_peer);
+    int64_t lone_sent = 0;
+    ASSERT_EQ(WS_OK, lone.SendBlock(block.data(), static_cast<int64_t>(block.size()), &lone_sent));
+    loop.RunOnce(0);
+    EXPECT_GE(lone_sent, RWinSocket::kEventBudget) << "after " << movers << " movers";
+    for (int fd : peers) ::close(fd);
+    ::close(lone_peer);
   }
 }
 
