@@ -294,3 +294,135 @@ def test_a_database_that_does_not_answer_refuses_within_the_time_out(pg, tree, t
         for conn in held:
             conn.close()
         silent.close()
+
+
+# --- uploads of one name on two nodes (docs/cluster.md, "Uploads") ---
+
+@pytest.fixture(scope="module")
+def uploaders(pg, tree):
+    """Two accounts on one directory: "mover" may replace files (M), "keeper"
+    may only write new ones."""
+    home = home_of(tree, "uploads")
+    for name, access in (("mover", "RWLMC"), ("keeper", "RWLC")):
+        pg.add_account(name, password_hash=crypt.crypt(PASSWORD, "qx"), home_dir=str(home),
+                       access=access)
+    return home
+
+
+@pytest.fixture(scope="module", params=["Any", "Exclusive", "Shared"])
+def mode_nodes(request, pg, uploaders, tmp_path_factory):
+    mode = request.param
+    pair = [start_node(tmp_path_factory.mktemp(f"{mode}-{side}"), pg.conninfo(),
+                       {"OpenFilesUploadMode": mode}) for side in "ab"]
+    yield mode, pair[0], pair[1]
+    for node in pair:
+        node.kill()
+
+
+def begin_upload(node, command, name, first_part):
+    """Opens an upload, sends `first_part` and leaves the data connection open."""
+    ftp = login(node, "mover", PASSWORD)
+    ftp.voidcmd("TYPE I")
+    conn = ftp.transfercmd(f"{command} {name}")
+    conn.sendall(first_part)
+    return ftp, conn
+
+
+def finish_upload(ftp, conn, rest):
+    conn.sendall(rest)
+    conn.close()
+    reply = ftp.voidresp()
+    ftp.quit()
+    return reply
+
+
+@pytest.mark.parametrize("where", ["same node", "other node"])
+def test_two_stores_of_one_name_at_once(uploaders, mode_nodes, where):
+    mode, a, b = mode_nodes
+    name = f"at-once-{mode}-{where.replace(' ', '-')}.bin"
+    first, conn = begin_upload(a, "STOR", name, b"1" * 5000)
+    second = login(a if where == "same node" else b, "mover", PASSWORD)
+    # Only a node's own uploads know of each other: one node refuses a
+    # second writer unless uploads share, two nodes never do.
+    refused = where == "same node" and mode != "Shared"
+    if refused:
+        with pytest.raises(ftplib.error_perm, match="Cannot create file"):
+            store(second, name, b"2" * 3000)
+    else:
+        assert store(second, name, b"2" * 3000).startswith("226")
+    second.quit()
+    assert finish_upload(first, conn, b"1" * 5000).startswith("226")
+    data = (uploaders / name).read_bytes()
+    if refused:
+        assert data == b"1" * 10000
+    else:
+        # The second open emptied the file under the first writer, which
+        # went on at its own offset: what the start holds depends on who
+        # wrote last; the file is as long as the longer upload.
+        assert len(data) == 10000 and data[5000:] == b"1" * 5000
+
+
+@pytest.mark.parametrize("where", ["same node", "other node"])
+def test_two_appends_at_once(uploaders, nodes, where):
+    a, b = nodes
+    name = f"append-{where.replace(' ', '-')}.log"
+    (uploaders / name).write_bytes(b"base\n")
+    first, first_conn = begin_upload(a, "APPE", name, b"")
+    other = b if where == "other node" else a
+    if other is a:
+        second = login(a, "mover", PASSWORD)
+        with pytest.raises(ftplib.error_perm, match="Cannot create file"):
+            second.voidcmd("TYPE I")
+            second.transfercmd("APPE " + name)
+        second.quit()
+        assert finish_upload(first, first_conn, b"a" * 1000).startswith("226")
+        assert (uploaders / name).read_bytes() == b"base\n" + b"a" * 1000
+        return
+    second, second_conn = begin_upload(b, "APPE", name, b"")
+    assert finish_upload(first, first_conn, b"a" * 1000).startswith("226")
+    assert finish_upload(second, second_conn, b"b" * 1000).startswith("226")
+    # Both appended at the end each one found when it opened: the later
+    # writer's bytes replace the earlier one's.
+    assert (uploaders / name).read_bytes() == b"base\n" + b"b" * 1000
+
+
+REPLACE_CASES = [
+    # account, command of the second upload, its node, reply, file afterwards
+    ("mover", "STOR", "other node", "226", b"second"),  # M replaces on any node
+    ("keeper", "STOR", "same node", "550", b"first"),  # without M nowhere
+    # Without A or M a client may go on with a file it uploaded from its
+    # network, but only the node that took the upload knows of it.
+    ("keeper", "APPE", "same node", "226", b"firstsecond"),
+    ("keeper", "APPE", "other node", "550", b"first"),
+]
+
+
+@pytest.mark.parametrize("user,command,where,expected,after", REPLACE_CASES,
+                         ids=[f"{c[0]}-{c[1]}-{c[2].replace(' ', '-')}" for c in REPLACE_CASES])
+def test_uploading_again_to_a_file_of_another_node(uploaders, nodes, user, command, where,
+                                                   expected, after):
+    a, b = nodes
+    name = f"again-{user}-{command}-{where.replace(' ', '-')}.txt"
+    ftp = login(a, user, PASSWORD)
+    assert store(ftp, name, b"first").startswith("226")
+    ftp.quit()
+    ftp = login(a if where == "same node" else b, user, PASSWORD)
+    try:
+        reply = ftp.storbinary(f"{command} {name}", io.BytesIO(b"second"))
+    except ftplib.error_perm as error:
+        reply = str(error)
+    ftp.quit()
+    assert reply.startswith(expected), reply
+    assert (uploaders / name).read_bytes() == after
+
+
+def test_unique_names_on_two_nodes_at_once(uploaders, nodes):
+    a, b = nodes
+    first, conn = begin_upload(a, "STOU", "unique.txt", b"from a")
+    second = login(b, "mover", PASSWORD)
+    reply = second.storbinary("STOU unique.txt", io.BytesIO(b"from b"))
+    second.quit()
+    assert finish_upload(first, conn, b"").startswith("226")
+    assert reply.startswith("226")
+    assert (uploaders / "unique.txt").read_bytes() == b"from a"
+    assert (uploaders / "unique1.txt").read_bytes() == b"from b"
