@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kSelectAccount[] =
     "SELECT enabled, password_hash, password_type, home_dir, access, rel_paths, ratio_type, "
-    "ratio_up, ratio_down, quota_max, otp_seed, otp_sequence "
+    "ratio_up, ratio_down, quota_max, otp_seed, otp_sequence, change_password "
     "FROM tovrik_accounts WHERE name = $1";
 
 constexpr char kReadCredit[] =
@@ -39,6 +39,11 @@ constexpr char kTakeOtp[] =
     "WHERE name = $1 AND enabled AND password_type <> 'regular' AND otp_key = $2 "
     "AND otp_sequence >= 1 RETURNING otp_sequence";
 
+constexpr char kChangePassword[] =
+    "UPDATE tovrik_accounts SET password_hash = $2 "
+    "WHERE name = $1 AND enabled AND change_password AND password_type = 'regular' "
+    "RETURNING name";
+
 std::optional<std::string> Text(const PGresult* result, int column) {
   if (PQgetisnull(result, 0, column)) return std::nullopt;
   return std::string(PQgetvalue(result, 0, column));
@@ -64,6 +69,7 @@ AccountRow RowOf(const PGresult* result) {
   row.quota_max = Text(result, 9);
   row.otp_seed = Text(result, 10).value_or("");
   row.otp_sequence = std::atoi(Text(result, 11).value_or("0").c_str());
+  row.change_password = Text(result, 12).value_or("f") == "t";
   return row;
 }
 
@@ -135,6 +141,19 @@ Outcome AccountStore::TakeOtp(const std::string& name, const std::string& step_h
                               const std::string& response_hex) {
   std::string left;
   return SingleValue(link_.Run(kTakeOtp, {AccountKey(name), step_hex, response_hex}), &left);
+}
+
+}  // namespace tovrik::pg_accounts
+
+namespace tovrik::pg_accounts {
+
+Outcome AccountStore::ChangePassword(const std::string& name, const std::string& hash) {
+  std::string changed;
+  const Outcome outcome =
+      SingleValue(link_.Run(kChangePassword, {AccountKey(name), hash}), &changed);
+  // The cached row holds the old hash.
+  cache_.erase(AccountKey(name));
+  return outcome;
 }
 
 }  // namespace tovrik::pg_accounts

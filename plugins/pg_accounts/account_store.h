@@ -20,6 +20,7 @@ struct AccountRow {
   bool enabled = false;
   std::optional<std::string> password_hash;  // a crypt(3) form, never clear text
   PasswordKind password_kind = PasswordKind::kRegular;
+  bool change_password = false;
   std::string home_dir;
   std::string access;  // permission letters for the home directory and below
   bool rel_paths = true;
@@ -60,6 +61,10 @@ class AccountStore {
   // becomes the key and the sequence goes down by one.
   Outcome TakeOtp(const std::string& name, const std::string& step_hex,
                   const std::string& response_hex);
+
+  // Stores `hash` as the password of an enabled account with a regular
+  // password that may change it.
+  Outcome ChangePassword(const std::string& name, const std::string& hash);
 
  private:
   struct Cached {

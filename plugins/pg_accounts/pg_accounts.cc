@@ -101,6 +101,16 @@ int AnswerQuota(TovrikClientEvent* event) {
   return AnswerText(event, used);
 }
 
+// SITE PSWD: the new password, hashed as the server hashes new ones when
+// PasswordHash is YESCRYPT (DES keeps only 8 characters).
+int AnswerPasswordChange(TovrikClientEvent* event, const AccountRow& row) {
+  if (!row.enabled || !row.change_password || OtpHashOf(row.password_kind))
+    return Answer(event, false);
+  const std::optional<std::string> hash =
+      StoredPasswordFor(PasswordType::kRegular, FirstAux(event), true, "", NewPasswordSalt(true));
+  return Answer(event, hash && Store().ChangePassword(event->user, *hash) == Outcome::kDone);
+}
+
 // Questions whose answer needs the account's row.
 int AnswerFromRow(TovrikClientEvent* event, const AccountRow& row) {
   switch (event->event) {
@@ -112,6 +122,8 @@ int AnswerFromRow(TovrikClientEvent* event, const AccountRow& row) {
                                CheckRegularPassword(*row.password_hash, FirstAux(event), true));
     case TVRK_PassChallenge:
       return AnswerChallenge(event, row);
+    case TVRK_PassChange:
+      return AnswerPasswordChange(event, row);
     case TVRK_HomeDir:
       return row.enabled ? AnswerText(event, row.home_dir) : Answer(event, false);
     case TVRK_RelPaths:
@@ -151,6 +163,7 @@ bool Answered(uint32_t event) {
     case TVRK_Password:
     case TVRK_VerifyPasswd:
     case TVRK_PassChallenge:
+    case TVRK_PassChange:
     case TVRK_HomeDir:
     case TVRK_RelPaths:
     case TVRK_RatioType:
@@ -179,7 +192,8 @@ bool Answered(uint32_t event) {
 // new password takes effect at once, and a challenge shows the sequence
 // another node may just have used.
 bool NeedsFreshRow(uint32_t event) {
-  return event == TVRK_Password || event == TVRK_PassChallenge || event == TVRK_VerifyPasswd;
+  return event == TVRK_Password || event == TVRK_PassChallenge || event == TVRK_VerifyPasswd ||
+         event == TVRK_PassChange;
 }
 
 int Handle(TovrikClientEvent* event) {

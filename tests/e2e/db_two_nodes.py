@@ -153,6 +153,32 @@ def test_a_stored_password_is_never_clear_text(pg):
         pg.add_account("nohash", home_dir="/tmp")
 
 
+PSWD_CASES = [
+    # name, may change, reply to SITE PSWD on node A, password that logs in on B
+    ("changer", True, "230 Password changed okay.", "new-secret-9"),
+    ("fixed", False, "530 Cannot change password.", PASSWORD),
+]
+
+
+@pytest.mark.parametrize("name,may_change,reply,works", PSWD_CASES,
+                         ids=[case[0] for case in PSWD_CASES])
+def test_a_password_changed_on_one_node_counts_on_the_other(pg, tree, nodes, name, may_change,
+                                                            reply, works):
+    a, b = nodes
+    pg.add_account(name, password_hash=crypt.crypt(PASSWORD, "qx"), change_password=may_change,
+                   home_dir=str(home_of(tree, name)))
+    ftp = login(a, name, PASSWORD)
+    try:
+        answer = ftp.sendcmd(f'SITE PSWD "{PASSWORD}" "new-secret-9"')
+    except ftplib.Error as error:
+        answer = str(error)
+    ftp.quit()
+    assert answer == reply
+    assert login_reply(b, name, works).startswith("230")
+    stored = pg.account_value(name, "password_hash")
+    assert "new-secret-9" not in stored and stored.startswith("$" if may_change else "qx")
+
+
 # --- quota and credit ---
 
 def test_quota_spent_on_one_node_is_seen_on_the_other(pg, tree, nodes):
@@ -178,13 +204,38 @@ def test_quota_spent_on_one_node_is_seen_on_the_other(pg, tree, nodes):
     used = wait_until(settled, 10, what="bytes in use matching the files")
     assert used <= 100000
 
-    # Freeing on node B makes room for node A.
+    # Freeing on node B makes room for node A (once B's session has handed
+    # the freed bytes back, at its end).
     ftp = login(b, "quota", PASSWORD)
     ftp.delete("first.bin")
     ftp.quit()
+    wait_until(settled, 10, what="the freed bytes in the database")
     ftp = login(a, "quota", PASSWORD)
     assert store(ftp, "third.bin", b"c" * 60000).startswith("226")
     ftp.quit()
+
+
+def test_two_nodes_storing_at_once_never_pass_the_quota(pg, tree, nodes):
+    a, b = nodes
+    home = home_of(tree, "race")
+    pg.add_account("race", password_hash=crypt.crypt(PASSWORD, "qx"), home_dir=str(home),
+                   access="RWLMC", quota_max=100000)
+    # 60000 bytes each, 100000 allowed: whatever the order in which the two
+    # nodes take their blocks of room, exactly one upload must fail.
+    uploads = [begin_upload(node, "STOR", f"{side}.bin", b"r" * 30000, user="race")
+               for node, side in ((a, "a"), (b, "b"))]
+    replies = []
+    for ftp, conn in uploads:
+        try:
+            replies.append(finish_upload(ftp, conn, b"r" * 30000))
+        except ftplib.Error as error:
+            replies.append(str(error))
+    assert sorted(reply[:3] for reply in replies) == ["226", "452"], replies
+
+    def settled():
+        used = int(pg.account_value("race", "quota_used"))
+        return used == sum(f.stat().st_size for f in home.iterdir()) and used
+    assert wait_until(settled, 10, what="bytes in use matching the files") <= 100000
 
 
 def test_ratio_credit_spent_on_one_node_is_gone_on_the_other(pg, tree, nodes):
@@ -319,9 +370,9 @@ def mode_nodes(request, pg, uploaders, tmp_path_factory):
         node.kill()
 
 
-def begin_upload(node, command, name, first_part):
+def begin_upload(node, command, name, first_part, user="mover"):
     """Opens an upload, sends `first_part` and leaves the data connection open."""
-    ftp = login(node, "mover", PASSWORD)
+    ftp = login(node, user, PASSWORD)
     ftp.voidcmd("TYPE I")
     conn = ftp.transfercmd(f"{command} {name}")
     conn.sendall(first_part)
@@ -329,11 +380,18 @@ def begin_upload(node, command, name, first_part):
 
 
 def finish_upload(ftp, conn, rest):
-    conn.sendall(rest)
-    conn.close()
-    reply = ftp.voidresp()
-    ftp.quit()
-    return reply
+    """Sends the rest and returns the final reply; a server that ended the
+    upload early (quota) may have closed the data connection meanwhile."""
+    try:
+        conn.sendall(rest)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+    try:
+        return ftp.voidresp()
+    finally:
+        ftp.close()
 
 
 @pytest.mark.parametrize("where", ["same node", "other node"])

@@ -28,6 +28,9 @@ BEGIN
     password_hash text CHECK (password_hash <> ''),
     password_type text NOT NULL DEFAULT 'regular'
       CHECK (password_type IN ('regular', 'otp-md4', 'otp-md5')),
+    -- The user may change a regular password with SITE PSWD; the new one
+    -- is stored as a yescrypt hash.
+    change_password boolean NOT NULL DEFAULT false,
     -- The home directory, in POSIX form (/srv/ftp/alice) or the server's
     -- drive form (C:\srv\ftp\alice).
     home_dir text NOT NULL,
