@@ -14,7 +14,8 @@
  *     "example close ...". The plugin returns 1 for them, which the server
  *     ignores: every plugin is told of every connection.
  *   - The configuration file the server hands over after each load is
- *     logged as "example configure file=<path>".
+ *     appended to the file $TOVRIK_CLIENT_CONFIG_LOG (when set) as
+ *     "example configure file=<path>".
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,7 +71,7 @@ static int handle_own_user(TovrikClientEvent* event) {
 }
 
 __attribute__((visibility("default"))) void ClientCheckConfigure(const char* config_file) {
-  const char* path = getenv("TOVRIK_CLIENT_LOG");
+  const char* path = getenv("TOVRIK_CLIENT_CONFIG_LOG");
   if (path == NULL || *path == '\0') return;
   FILE* f = fopen(path, "a");
   if (f == NULL) return;

@@ -92,14 +92,14 @@ TEST_F(ClientCheckPluginsTest, NotificationsAreNeverHandled) {
 // are told the file, and again after every reload so they re-read it.
 TEST_F(ClientCheckPluginsTest, PluginsWithSettingsAreToldTheFileAtEveryLoad) {
   const std::string calls = root_ + "/calls.txt";
-  ::setenv("TOVRIK_CLIENT_LOG", calls.c_str(), 1);
+  ::setenv("TOVRIK_CLIENT_CONFIG_LOG", calls.c_str(), 1);
   const std::string ini =
       WriteIni("[EXTERNAL]\nClientCheckDLL1=" + kDir +
                "/client_check_watch.so\nClientCheckDLL2=" + kDir + "/client_check_example.so\n");
   ClientCheckPlugins plugins(ini);
   plugins.Reload();
   plugins.Reload();
-  ::unsetenv("TOVRIK_CLIENT_LOG");
+  ::unsetenv("TOVRIK_CLIENT_CONFIG_LOG");
   std::ifstream in(calls);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
