@@ -189,18 +189,27 @@ bool Answered(uint32_t event) {
 }
 
 // Questions that decide a login read the row afresh: a disabled account or a
-// new password takes effect at once, and a challenge shows the sequence
-// another node may just have used.
+// new password takes effect at once.
 bool NeedsFreshRow(uint32_t event) {
-  return event == TVRK_Password || event == TVRK_PassChallenge || event == TVRK_VerifyPasswd ||
-         event == TVRK_PassChange;
+  return event == TVRK_Password || event == TVRK_VerifyPasswd || event == TVRK_PassChange;
+}
+
+// The row for `event`. A challenge may come from the cache for a regular
+// password (it only says "password required"), but shows a one-time-password
+// chain as it is now, since another node may just have used a step.
+Outcome ReadRow(const TovrikClientEvent* event, AccountRow* row) {
+  const Outcome outcome = Store().Read(event->user, NeedsFreshRow(event->event), row);
+  if (outcome != Outcome::kDone || event->event != TVRK_PassChallenge ||
+      !OtpHashOf(row->password_kind))
+    return outcome;
+  return Store().Read(event->user, true, row);
 }
 
 int Handle(TovrikClientEvent* event) {
   event->user[sizeof event->user - 1] = '\0';
   if (event->user[0] == '\0' || !Answered(event->event)) return 0;
   AccountRow row;
-  switch (Store().Read(event->user, NeedsFreshRow(event->event), &row)) {
+  switch (ReadRow(event, &row)) {
     case Outcome::kRefused:
       return 0;  // not one of ours
     case Outcome::kUnavailable:
