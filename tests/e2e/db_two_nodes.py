@@ -27,13 +27,18 @@ from pg_cluster import PgCluster, postgres_bindir
 from tovrik_harness import TovrikServer, wait_until
 
 BINDIR = postgres_bindir()
-if BINDIR is None:
-    pytest.exit("PostgreSQL's initdb and pg_ctl are not installed", returncode=77)
 
 PLUGIN = os.path.join(os.environ.get("TOVRIK_PLUGIN_DIR", ""), "pg_accounts.so")
 PASSWORD = "s3cret-pw"
 PHRASE = "a pass phrase for nodes"
 ONLINE = re.compile(r"FTP Server (on-line: |listening on port)")
+
+
+@pytest.fixture(scope="module", autouse=True)
+def needs_postgres():
+    # At import time the exit would count as a collection error.
+    if BINDIR is None:
+        pytest.exit("PostgreSQL's initdb and pg_ctl are not installed", returncode=77)
 
 
 @pytest.fixture(scope="module")
