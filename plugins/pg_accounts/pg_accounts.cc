@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ namespace {
 AccountStore& Store() {
   static AccountStore store;
   return store;
+}
+
+// Users this node's own file disables (see PluginSettings).
+std::set<std::string>& DisabledHere() {
+  static std::set<std::string> users;
+  return users;
 }
 
 int Answer(TovrikClientEvent* event, bool yes) {
@@ -220,6 +227,7 @@ int Handle(TovrikClientEvent* event) {
     case Outcome::kDone:
       break;
   }
+  if (DisabledHere().contains(AccountKey(event->user))) row.enabled = false;
   return AnswerFromRow(event, row);
 }
 
@@ -234,6 +242,7 @@ __attribute__((visibility("default"))) void ClientCheckConfigure(const char* con
   const PluginSettings settings = ReadPluginSettings(config_file != nullptr ? config_file : "");
   if (settings.connect.empty()) LogLine("no PgAccountsConnect in [EXTERNAL] of the configuration");
   Store().Configure(settings);
+  DisabledHere() = settings.disabled_users;
 }
 
 __attribute__((visibility("default"))) int HandleClientEvent(TovrikClientEvent* event) {

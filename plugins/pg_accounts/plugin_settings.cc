@@ -32,26 +32,48 @@ void Apply(std::string_view key, const std::string& value, PluginSettings* setti
     ReadNumber(value, 0, 3600, &settings->cache_seconds);
 }
 
+// A set value that is not one of the true words.
+bool IsFalse(std::string_view value) {
+  if (value.empty()) return false;
+  for (std::string_view word : {"TRUE", "YES", "1", "ON"})
+    if (EqualsIgnoringCase(value, word)) return false;
+  return true;
+}
+
+// The user of a "USER=name" section, in lower case; empty for any other
+// section.
+std::string SectionUser(std::string_view section) {
+  constexpr std::string_view kUserPrefix = "USER=";
+  if (!StartsWithIgnoringCase(section, kUserPrefix)) return "";
+  return FoldCase(TrimBlanks(section.substr(kUserPrefix.size())));
+}
+
 }  // namespace
 
 PluginSettings ParsePluginSettings(const std::string& ini_text) {
   PluginSettings settings;
   std::istringstream in(ini_text);
   bool in_section = false;
+  std::string user;
   for (std::string raw; std::getline(in, raw);) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     const std::string_view line = TrimBlanks(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
-      in_section = close != std::string_view::npos &&
-                   EqualsIgnoringCase(TrimBlanks(line.substr(1, close - 1)), kSection);
+      const std::string_view name =
+          close == std::string_view::npos ? "" : TrimBlanks(line.substr(1, close - 1));
+      in_section = EqualsIgnoringCase(name, kSection);
+      user = SectionUser(name);
       continue;
     }
     const size_t equals = line.find('=');
-    if (!in_section || equals == std::string_view::npos) continue;
-    Apply(TrimBlanks(line.substr(0, equals)), std::string(TrimBlanks(line.substr(equals + 1))),
-          &settings);
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    if (in_section) Apply(key, std::string(value), &settings);
+    if (!user.empty() && EqualsIgnoringCase(key, "Enable") && IsFalse(value))
+      settings.disabled_users.insert(user);
   }
   return settings;
 }

@@ -2,6 +2,7 @@
 // file, read once after every load (the server hands over the file's path).
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace tovrik::pg_accounts {
@@ -21,6 +22,10 @@ struct PluginSettings {
   // settings); 0 reads it for every question (0 to 3600). Passwords,
   // one-time passwords, credit and quota always go to the database.
   int cache_seconds = 5;
+  // Users whose section in this node's file says Enable=NO (the console's
+  // "Disable this account" writes it), in lower case: refused on this node
+  // whatever the database says.
+  std::set<std::string> disabled_users;
 };
 
 // Reads the keys from `ini_path`; missing or unreadable values keep the

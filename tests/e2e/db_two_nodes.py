@@ -18,6 +18,7 @@ import hashlib
 import io
 import os
 import re
+import signal
 import socket
 import threading
 
@@ -300,6 +301,18 @@ def test_a_one_time_password_used_on_one_node_is_refused_on_the_other(pg, tree, 
     for ftp in (on_a, on_b, again):
         ftp.close()
     assert pg.account_value("otp", "otp_sequence") == "97"
+
+
+def test_an_account_disabled_in_a_nodes_file_is_refused_there_only(pg, tree, nodes):
+    a, b = nodes
+    pg.add_account("banned", password_hash=crypt.crypt(PASSWORD, "qx"),
+                   home_dir=str(home_of(tree, "banned")))
+    # What the console's "Disable this account" writes, then its reload.
+    a.set_config_value("USER=banned", "Enable", "NO")
+    a.send_signal(signal.SIGHUP)
+    wait_until(lambda: login_reply(a, "banned", PASSWORD).startswith("530"), 10,
+               what="the refusal on node A")
+    assert login_reply(b, "banned", PASSWORD).startswith("230")
 
 
 # --- a database that cannot be asked ---

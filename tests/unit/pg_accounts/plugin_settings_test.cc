@@ -21,6 +21,21 @@ TEST(PluginSettingsTest, ReadsOnlyItsKeysOfExternal) {
   EXPECT_EQ(s.cache_seconds, PluginSettings().cache_seconds);
 }
 
+// The console's "Disable this account" writes Enable=NO into the user's
+// section of this node's file; only a set value that is not a true word
+// disables.
+TEST(PluginSettingsTest, UsersDisabledInThisNodesFile) {
+  const PluginSettings s = ParsePluginSettings(
+      "[USER=Alice]\nEnable=NO\n"
+      "[USER=bob]\nEnable=on\n"
+      "[USER=carol]\nEnable=\nNote=x\n"
+      "[USER=dave]\nNote=Enable=NO\nenable = false\n"
+      "[GROUP=staff]\nEnable=NO\n"
+      "[EXTERNAL]\nEnable=NO\n");
+  const std::set<std::string> expected = {"alice", "dave"};
+  EXPECT_EQ(s.disabled_users, expected);
+}
+
 TEST(PluginSettingsTest, NumbersOutOfRangeAreClampedAndTextKeepsTheDefault) {
   const struct {
     const char* value;
