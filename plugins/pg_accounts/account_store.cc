@@ -1,6 +1,5 @@
 #include "account_store.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 

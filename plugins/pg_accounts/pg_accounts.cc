@@ -3,9 +3,11 @@
 // does not know are left to the plugins after this one ("not handled");
 // every question about a known user is answered here, and a database that
 // cannot be asked answers no, never yes.
-#include <cinttypes>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
