@@ -45,11 +45,22 @@ void PgLink::Drop(const std::string& why) {
   retry_after_ms_ = MonotonicMs() + int64_t{settings_.retry_seconds} * 1000;
 }
 
+bool PgLink::StillOpen() {
+  // A database that ends an idle connection (a restart, an administrator)
+  // sends an error and then closes; libpq reads one of the two per call, so
+  // read until nothing more is waiting.
+  for (int reads = 0; reads < 8; ++reads) {
+    pollfd fd{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) == 0) return false;
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
 bool PgLink::Usable() {
   if (conn_ != nullptr) {
-    // A connection the database closed while idle reads as end-of-file
-    // here, before a statement could be lost on it.
-    if (PQconsumeInput(conn_) != 0 && PQstatus(conn_) == CONNECTION_OK) return true;
+    // Noticed here, before a statement could be lost on it.
+    if (StillOpen()) return true;
     LogLine("connection to the database lost (" + FirstLine(PQerrorMessage(conn_)) +
             "): connecting again");
     PQfinish(conn_);

@@ -42,6 +42,7 @@ class PgLink {
 
  private:
   bool Usable();
+  bool StillOpen();
   PgResult Send(const char* sql, const std::vector<std::string>& params);
   bool Connect();
   bool WaitFor(short events, int64_t deadline_ms);

@@ -318,10 +318,11 @@ def test_an_account_disabled_in_a_nodes_file_is_refused_there_only(pg, tree, nod
 # --- a database that cannot be asked ---
 
 def test_a_stopped_database_refuses_logins_and_says_so(pg, tree, nodes):
-    a, _ = nodes
+    a, b = nodes
     pg.add_account("down", password_hash=crypt.crypt(PASSWORD, "qx"),
                    home_dir=str(home_of(tree, "down")))
-    assert login_reply(a, "down", PASSWORD).startswith("230")
+    for node in nodes:
+        assert login_reply(node, "down", PASSWORD).startswith("230")
     pg.stop()
     try:
         assert login_reply(a, "down", PASSWORD).startswith("530")
@@ -329,8 +330,10 @@ def test_a_stopped_database_refuses_logins_and_says_so(pg, tree, nodes):
                    in a.stderr(), 10, what="the plugin's log line")
     finally:
         pg.start()
-    # The next question connects again.
+    # The next question connects again: on node A, which saw the database
+    # go, and on node B, whose connection the restart closed while idle.
     assert login_reply(a, "down", PASSWORD).startswith("230")
+    assert login_reply(b, "down", PASSWORD).startswith("230")
 
 
 def test_a_database_that_does_not_answer_refuses_within_the_time_out(pg, tree, tmp_path):
