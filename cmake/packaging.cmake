@@ -5,13 +5,19 @@
 include(GNUInstallDirs)
 
 install(TARGETS tovrik RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
-set(tovrik_plugins refuse_hook rewrite_hook postpone_hook client_check_example client_check_watch)
+set(tovrik_plugins refuse_hook rewrite_hook postpone_hook client_check_example client_check_watch
+                   pg_accounts)
 foreach(plugin ${tovrik_plugins})
   if(TARGET ${plugin})
     install(TARGETS ${plugin} LIBRARY DESTINATION lib/tovrik/plugins)
   endif()
 endforeach()
 install(DIRECTORY include/tovrik DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TARGET pg_accounts)
+  install(DIRECTORY plugins/pg_accounts/sql DESTINATION ${CMAKE_INSTALL_DATADIR}/tovrik/pg_accounts)
+  install(PROGRAMS plugins/pg_accounts/apply-schema.sh
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/tovrik/pg_accounts)
+endif()
 install(FILES packaging/man/tovrik.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES packaging/man/tovrik.ini.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -13,6 +13,9 @@
  *   - Connects and closes are logged as "example connect ..." and
  *     "example close ...". The plugin returns 1 for them, which the server
  *     ignores: every plugin is told of every connection.
+ *   - The configuration file the server hands over after each load is
+ *     appended to the file $TOVRIK_CLIENT_CONFIG_LOG (when set) as
+ *     "example configure file=<path>".
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,6 +68,15 @@ static int handle_own_user(TovrikClientEvent* event) {
     default:
       return 0;
   }
+}
+
+__attribute__((visibility("default"))) void ClientCheckConfigure(const char* config_file) {
+  const char* path = getenv("TOVRIK_CLIENT_CONFIG_LOG");
+  if (path == NULL || *path == '\0') return;
+  FILE* f = fopen(path, "a");
+  if (f == NULL) return;
+  fprintf(f, "example configure file=%s\n", config_file);
+  fclose(f);
 }
 
 __attribute__((visibility("default"))) int HandleClientEvent(TovrikClientEvent* event) {

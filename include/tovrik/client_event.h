@@ -99,6 +99,16 @@ TOVRIK_CLIENT_STATIC_ASSERT(offsetof(TovrikClientEvent, session) == 576, "sessio
 
 typedef int (*TovrikHandleClientEvent)(TovrikClientEvent* event);
 
+/* Optional second entry point. A plugin that also exports
+ *
+ *     void ClientCheckConfigure(const char* config_file);
+ *
+ * is called with the path of the configuration file the server runs on,
+ * once after each load (at start and after every reload) and before any
+ * event, so that it can read settings of its own (keys of section
+ * EXTERNAL). The text is only valid during the call. */
+typedef void (*TovrikClientCheckConfigure)(const char* config_file);
+
 #ifdef __cplusplus
 }
 #endif

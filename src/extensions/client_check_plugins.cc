@@ -14,6 +14,7 @@ namespace tovrik {
 namespace {
 
 constexpr char kEntryName[] = "HandleClientEvent";
+constexpr char kConfigureName[] = "ClientCheckConfigure";
 
 bool IsNotification(uint32_t event) {
   return event == TVRK_Connect || event == TVRK_Close;
@@ -60,6 +61,10 @@ void ClientCheckPlugins::Load(const std::string& name) {
   }
   libraries_.push_back(RClientLibStr{name, library, entry});
   LogMessage(LOG_PLAIN, FormatString(kLogPluginLoaded, name));
+  // A plugin with settings of its own reads them from our file.
+  auto configure =
+      reinterpret_cast<TovrikClientCheckConfigure>(platform::FindSymbol(library, kConfigureName));
+  if (configure != nullptr) configure(config_path_.c_str());
 }
 
 int ClientCheckPlugins::Call(const RClientLibStr& library, ClientEvent& event) const {

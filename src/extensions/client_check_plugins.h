@@ -5,7 +5,9 @@
 //
 // Loading logs one plain screen line per configured name: loaded
 // (kLogPluginLoaded), not loadable (kLogPluginNotLoadable) or without
-// HandleClientEvent (kLogPluginNoEntryPoint, and unloaded again). While event
+// HandleClientEvent (kLogPluginNoEntryPoint, and unloaded again). A plugin
+// that also exports ClientCheckConfigure is handed the configuration file's
+// path right after it loaded. While event
 // logging is on (the client-check category of the log is on for the screen or
 // the file), every call is logged as type 23 lines.
 //

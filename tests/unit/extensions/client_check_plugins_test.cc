@@ -88,6 +88,25 @@ TEST_F(ClientCheckPluginsTest, NotificationsAreNeverHandled) {
   EXPECT_EQ(login.flag, 1);
 }
 
+// Only plugins exporting ClientCheckConfigure (the example, not the watch)
+// are told the file, and again after every reload so they re-read it.
+TEST_F(ClientCheckPluginsTest, PluginsWithSettingsAreToldTheFileAtEveryLoad) {
+  const std::string calls = root_ + "/calls.txt";
+  ::setenv("TOVRIK_CLIENT_CONFIG_LOG", calls.c_str(), 1);
+  const std::string ini =
+      WriteIni("[EXTERNAL]\nClientCheckDLL1=" + kDir +
+               "/client_check_watch.so\nClientCheckDLL2=" + kDir + "/client_check_example.so\n");
+  ClientCheckPlugins plugins(ini);
+  plugins.Reload();
+  plugins.Reload();
+  ::unsetenv("TOVRIK_CLIENT_CONFIG_LOG");
+  std::ifstream in(calls);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> expected(2, "example configure file=" + ini);
+  EXPECT_EQ(lines, expected);
+}
+
 ClientEvent Event(uint32_t number, const char* first, const char* second = "") {
   ClientEvent event{};
   event.event = number;
