@@ -8,7 +8,8 @@ build_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev nlohmann-json3-dev libc
             openssl libpq-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest curl lftp wget
            clang-format chromium fonts-liberation nodejs fail2ban python3-prometheus-client
-           whois logrotate dpkg-dev clang libclang-rt-14-dev postgresql)
+           whois logrotate dpkg-dev clang libclang-rt-14-dev postgresql tnftp ncftp groff-base
+           systemd)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()
