@@ -7,23 +7,14 @@
 
 import { getState, post } from "./api.js";
 import { PAGES } from "./setup_pages.js";
+import { loadPageValues, reloadButton, showBanner } from "./setup_banner.js";
 import { messagesInput, messagesValue } from "./setup_messages.js";
 import { rulesInput, rulesValue } from "./setup_rules.js";
 
 const page = window.location.pathname.replace(/^\/page\//, "");
 const layout = PAGES[page];
 const form = document.getElementById("setup-form");
-const banner = document.getElementById("setup-banner");
-const bannerText = document.getElementById("setup-banner-text");
-const reloadButton = document.getElementById("setup-reload");
 let loaded = null;
-
-function showBanner(text, kind, offerReload) {
-  bannerText.textContent = text;
-  banner.classList.toggle("ok", kind === "ok");
-  banner.hidden = !text;
-  reloadButton.hidden = !offerReload;
-}
 
 function fieldId(name) {
   return `f-${name.replace(/\W/g, "-")}`;
@@ -176,16 +167,8 @@ function valuesNow() {
 }
 
 async function load() {
-  const response = await fetch(`/api/setup/${page}`, { cache: "no-store" });
-  if (response.status === 401) {
-    window.location.replace("/");
-    return;
-  }
-  const body = await response.json();
-  if (!response.ok) {
-    showBanner(body.error || `HTTP ${response.status}`, "error", false);
-    return;
-  }
+  const body = await loadPageValues(page);
+  if (!body) return;
   loaded = body;
   render();
   document.body.dataset.loaded = "yes";

@@ -4,33 +4,24 @@
 // group and the default account, which are tried after its own.
 
 import { LETTERS } from "./setup_account_fields.js";
-
-function make(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  for (const [k, v] of Object.entries(props)) {
-    if (k === "dataset") Object.assign(node.dataset, v);
-    else if (k === "class") node.className = v;
-    else node[k] = v;
-  }
-  node.append(...children);
-  return node;
-}
+import { el } from "./dom.js";
+import { handleListActions } from "./setup_list.js";
 
 function ruleRow(rule, onChange) {
   const comma = rule.lastIndexOf(",");
   const path = comma < 0 ? rule : rule.slice(0, comma);
   const letters = comma < 0 ? "" : rule.slice(comma + 1).toUpperCase();
-  const li = make("li", { class: "rule access-rule" });
-  const input = make("input", { type: "text", class: "rule-path", value: path, placeholder: "/srv/ftp/pub or *.exe" });
+  const li = el("li", { class: "rule access-rule" });
+  const input = el("input", { type: "text", class: "rule-path", value: path, placeholder: "/srv/ftp/pub or *.exe" });
   input.addEventListener("input", onChange);
-  const boxes = make("span", { class: "letters" });
+  const boxes = el("span", { class: "letters" });
   for (const [letter, meaning] of LETTERS) {
-    const box = make("input", { type: "checkbox", checked: letters.includes(letter), title: meaning });
+    const box = el("input", { type: "checkbox", checked: letters.includes(letter), title: meaning });
     box.dataset.letter = letter;
     box.addEventListener("change", onChange);
-    boxes.append(make("label", { title: meaning }, box, letter));
+    boxes.append(el("label", { title: meaning }, box, letter));
   }
-  const move = (action, text, title) => make("button", { type: "button", textContent: text, title, dataset: { action } });
+  const move = (action, text, title) => el("button", { type: "button", textContent: text, title, dataset: { action } });
   li.append(input, boxes, move("up", "\u2191", "Move up"), move("down", "\u2193", "Move down"),
     move("remove", "\u2715", "Remove"));
   return li;
@@ -40,32 +31,20 @@ function ruleRow(rule, onChange) {
 // account's own `count` rules.
 export function appendInherited(box, inherited, count) {
   if (!inherited.length) return;
-  const after = make("ol", { class: "rule-list inherited-rules", start: count + 1 });
-  for (const { rule, from } of inherited) after.append(make("li", { textContent: `${rule}  (from [${from}])` }));
-  box.append(make("div", { class: "meta", textContent: "Then, inherited:" }), after);
+  const after = el("ol", { class: "rule-list inherited-rules", start: count + 1 });
+  for (const { rule, from } of inherited) after.append(el("li", { textContent: `${rule}  (from [${from}])` }));
+  box.append(el("div", { class: "meta", textContent: "Then, inherited:" }), after);
 }
 
 // A list widget with data-field="Access"; its value is read by
 // accessRulesValue().
 export function accessRulesInput(rules, inherited, onChange) {
-  const box = make("div", { class: "rules access", id: "f-Access" });
+  const box = el("div", { class: "rules access", id: "f-Access" });
   box.dataset.field = "Access";
-  const list = make("ol", { class: "rule-list" });
+  const list = el("ol", { class: "rule-list" });
   for (const rule of rules) list.append(ruleRow(rule, onChange));
-  box.append(list, make("button", { type: "button", textContent: "Add rule", dataset: { action: "add" } }));
-  box.addEventListener("click", (event) => {
-    const action = event.target.dataset?.action;
-    if (!action) return;
-    const li = event.target.closest("li");
-    if (action === "add") {
-      const fresh = ruleRow(",", onChange);
-      list.append(fresh);
-      fresh.querySelector(".rule-path").focus();
-    } else if (action === "remove") li.remove();
-    else if (action === "up" && li.previousElementSibling) list.insertBefore(li, li.previousElementSibling);
-    else if (action === "down" && li.nextElementSibling) list.insertBefore(li.nextElementSibling, li);
-    onChange();
-  });
+  box.append(list, el("button", { type: "button", textContent: "Add rule", dataset: { action: "add" } }));
+  handleListActions(box, list, () => ruleRow(",", onChange), ".rule-path", onChange);
   appendInherited(box, inherited, rules.length);
   return box;
 }

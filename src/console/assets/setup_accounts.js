@@ -6,6 +6,8 @@
 // edit of one of its keys meanwhile refuses the save.
 
 import { getState, post } from "./api.js";
+import { el } from "./dom.js";
+import { loadPageValues, reloadButton, showBanner } from "./setup_banner.js";
 import { rulesInput, rulesValue, checkRules } from "./setup_rules.js";
 import { accessRulesInput, accessRulesValue, appendInherited } from "./setup_account_rules.js";
 import {
@@ -13,32 +15,11 @@ import {
 } from "./setup_account_fields.js";
 
 const form = document.getElementById("setup-form");
-const banner = document.getElementById("setup-banner");
-const bannerText = document.getElementById("setup-banner-text");
-const reloadButton = document.getElementById("setup-reload");
 
 let page = "users";
 let loaded = null;
 let current = null; // the account shown: one of loaded.accounts, or a new one
 let activeTab = "login";
-
-function el(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  for (const [k, v] of Object.entries(props)) {
-    if (k === "dataset") Object.assign(node.dataset, v);
-    else if (k === "class") node.className = v;
-    else node[k] = v;
-  }
-  node.append(...children.filter((c) => c !== null && c !== undefined));
-  return node;
-}
-
-function showBanner(text, kind, offerReload) {
-  bannerText.textContent = text;
-  banner.classList.toggle("ok", kind === "ok");
-  banner.hidden = !text;
-  reloadButton.hidden = !offerReload;
-}
 
 const isUsers = () => page === "users";
 
@@ -494,16 +475,8 @@ function render() {
 async function load(selectName) {
   // Until the answer is shown, the form on the page is the old one.
   document.body.dataset.loaded = "no";
-  const response = await fetch(`/api/setup/${page}`, { cache: "no-store" });
-  if (response.status === 401) {
-    window.location.replace("/");
-    return;
-  }
-  const body = await response.json();
-  if (!response.ok) {
-    showBanner(body.error || `HTTP ${response.status}`, "error", false);
-    return;
-  }
+  const body = await loadPageValues(page);
+  if (!body) return;
   loaded = body;
   const wanted = selectName === undefined ? current && current.name : selectName;
   current = loaded.accounts.find((a) => wanted && a.name.toLowerCase() === wanted.toLowerCase())

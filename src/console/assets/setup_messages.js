@@ -6,14 +6,7 @@
 // writes only the files that were changed and refuses a file that was
 // changed on disk meanwhile.
 
-function button(text, title, action) {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.textContent = text;
-  b.title = title;
-  b.dataset.action = action;
-  return b;
-}
+import { handleListActions, listButton as button } from "./setup_list.js";
 
 function fileBox(label, className, path, text, onChange) {
   const box = document.createElement("div");
@@ -67,23 +60,7 @@ export function messagesInput(name, entries, info, onChange) {
   list.className = "message-list";
   for (const entry of entries || []) list.append(entryRow(entry, homes, onChange));
   box.append(list, button("Add entry", "Add an entry at the end", "add"));
-  box.addEventListener("click", (event) => {
-    const action = event.target.dataset?.action;
-    if (!action) return;
-    const row = event.target.closest("li");
-    if (action === "add") {
-      const fresh = entryRow({ home: "-1" }, homes, onChange);
-      list.append(fresh);
-      fresh.querySelector(".msg-on").focus();
-    } else if (action === "remove") {
-      row.remove();
-    } else if (action === "up" && row.previousElementSibling) {
-      list.insertBefore(row, row.previousElementSibling);
-    } else if (action === "down" && row.nextElementSibling) {
-      list.insertBefore(row.nextElementSibling, row);
-    }
-    onChange();
-  });
+  handleListActions(box, list, () => entryRow({ home: "-1" }, homes, onChange), ".msg-on", onChange);
   return box;
 }
 

@@ -3,17 +3,10 @@
 // order shown. A mask with a letter from its second character on is a
 // host-name mask, which makes the server look up every client's name.
 
+import { handleListActions, listButton as button } from "./setup_list.js";
+
 export function isHostNameMask(mask) {
   return /[A-Za-z]/.test(mask.slice(1));
-}
-
-function button(text, title, action) {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.textContent = text;
-  b.title = title;
-  b.dataset.action = action;
-  return b;
 }
 
 function ruleRow(rule, onChange) {
@@ -56,23 +49,7 @@ export function rulesInput(name, rules, onChange) {
   for (const rule of rules || []) list.append(ruleRow(rule, onChange));
   const add = button("Add rule", "Add a rule at the end", "add");
   box.append(list, add);
-  box.addEventListener("click", (event) => {
-    const action = event.target.dataset?.action;
-    if (!action) return;
-    const row = event.target.closest("li");
-    if (action === "add") {
-      const fresh = ruleRow("D,", onChange);
-      list.append(fresh);
-      fresh.querySelector(".rule-mask").focus();
-    } else if (action === "remove") {
-      row.remove();
-    } else if (action === "up" && row.previousElementSibling) {
-      list.insertBefore(row, row.previousElementSibling);
-    } else if (action === "down" && row.nextElementSibling) {
-      list.insertBefore(row.nextElementSibling, row);
-    }
-    onChange();
-  });
+  handleListActions(box, list, () => ruleRow("D,", onChange), ".rule-mask", onChange);
   return box;
 }
 
