@@ -1,43 +1,12 @@
 #include "home_access.h"
 
+#include "paths/rule_letters.h"
 #include "tovrik/client_event.h"
 #include "util/ascii_case.h"
 
 namespace tovrik::pg_accounts {
 
 namespace {
-
-bool HasAny(std::string_view letters, std::string_view wanted) {
-  for (char c : letters)
-    if (wanted.find(AsciiToUpper(c)) != std::string_view::npos) return true;
-  return false;
-}
-
-// The letters that grant each question.
-std::string_view GrantingLetters(uint32_t event) {
-  switch (event) {
-    case TVRK_ReadFile:
-      return "R";
-    case TVRK_WriteFile:
-      return "WAM";
-    case TVRK_AppendFile:
-      return "AM";
-    case TVRK_ModifyFile:
-      return "M";
-    case TVRK_ExecProg:
-      return "E";
-    case TVRK_ListDir:
-      return "L";
-    case TVRK_ChangeDir:
-      return "RWAMDCEL";
-    case TVRK_DeleteDir:
-      return "D";
-    case TVRK_CreateDir:
-      return "C";
-    default:
-      return "";
-  }
-}
 
 // `target` is `dir` itself or lies below it, ignoring case.
 bool AtOrBelow(std::string_view target, std::string_view dir, bool strictly) {
@@ -59,7 +28,7 @@ std::string DriveForm(std::string_view home) {
 bool HomeAccessAllows(uint32_t event, std::string_view target, std::string_view home_dir,
                       std::string_view letters) {
   const std::string home = DriveForm(home_dir);
-  if (home.size() < 2 || !HasAny(letters, GrantingLetters(event))) return false;
+  if (home.size() < 2 || !LettersGrant(UpperCase(letters), event)) return false;
   // A new directory is judged by the directory it is made in; the home
   // directory itself cannot be removed.
   if (event == TVRK_CreateDir) {

@@ -12,8 +12,6 @@ namespace tovrik {
 
 namespace {
 
-constexpr std::string_view kGrantingLetters = "RWAMDCEL";
-
 struct SplitRule {
   std::string path;
   std::string letters;  // upper case
@@ -30,10 +28,6 @@ bool Split(std::string_view rule, SplitRule* out) {
 
 bool Has(std::string_view letters, char letter) {
   return letters.find(letter) != std::string_view::npos;
-}
-
-bool HasGrantingLetter(std::string_view letters) {
-  return letters.find_first_of(kGrantingLetters) != std::string_view::npos;
 }
 
 bool IsFileKind(uint32_t kind) {
@@ -79,31 +73,6 @@ bool AppliesWithoutMatch(const RulePathMatch& m, std::string_view letters, const
 }
 
 }  // namespace
-
-bool LettersGrant(std::string_view letters, uint32_t kind) {
-  switch (kind) {
-    case TVRK_ReadFile:
-      return Has(letters, 'R');
-    case TVRK_WriteFile:
-      return letters.find_first_of("WAM") != std::string_view::npos;
-    case TVRK_AppendFile:
-      return letters.find_first_of("AM") != std::string_view::npos;
-    case TVRK_ModifyFile:
-      return Has(letters, 'M');
-    case TVRK_DeleteDir:
-      return Has(letters, 'D');
-    case TVRK_CreateDir:
-      return Has(letters, 'C');
-    case TVRK_ExecProg:
-      return Has(letters, 'E');
-    case TVRK_ListDir:
-      return Has(letters, 'L');
-    case TVRK_ChangeDir:
-      return HasGrantingLetter(letters);
-    default:
-      return false;
-  }
-}
 
 RuleOutcome ApplyAccessRule(std::string_view rule, const PathQuery& query) {
   SplitRule split;

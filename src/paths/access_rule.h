@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "paths/rule_letters.h"
+
 namespace tovrik {
 
 // The question a rule is asked: a path query kind (TVRK_WriteFile ...
@@ -32,9 +34,6 @@ enum class RuleOutcome {
   kGrants,
   kDenies,
 };
-
-// Whether the upper-case `letters` grant `kind`.
-bool LettersGrant(std::string_view letters, uint32_t kind);
 
 // Whether `rule` applies to `query`, and if so whether it grants it.
 RuleOutcome ApplyAccessRule(std::string_view rule, const PathQuery& query);
