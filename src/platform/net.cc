@@ -229,6 +229,9 @@ NetError SetIntOption(SocketHandle handle, int option, int value) {
     case kOptReceiveBuffer:
       name = SO_RCVBUF;
       break;
+    case kOptNotSentLowat:
+      level = IPPROTO_TCP, name = TCP_NOTSENT_LOWAT;
+      break;
     default:
       return NetError::kInvalid;
   }

@@ -113,6 +113,7 @@ enum SocketOption : int {
   kOptNoDelay = 3,
   kOptSendBuffer = 4,
   kOptReceiveBuffer = 5,
+  kOptNotSentLowat = 6,  // TCP: unsent bytes below which the socket counts as writable
 };
 
 // This host's name and the IPv4 addresses of every local interface.

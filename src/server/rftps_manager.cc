@@ -70,6 +70,7 @@ void RFTPSManager::ApplyServerSettings() {
   o.no_nagle = s.socket_no_nagle;
   o.send_buffer = s.socket_snd_buffer;
   o.receive_buffer = s.socket_rcv_buffer;
+  o.not_sent_lowat = s.socket_not_sent_lowat;
   Server().packet_timeout = s.packet_time_out;
   Server().max_users = s.max_nr_users;
   anti_hammer_.SetAntiHammer(s.anti_hammer, s.anti_hammer_window, s.anti_hammer_tries,

@@ -21,6 +21,9 @@ struct SocketOptions {
   int no_nagle = -1;
   int send_buffer = -1;
   int receive_buffer = -1;
+  // Data connections only: the socket counts as writable when fewer unsent
+  // bytes than this wait in its buffer (0 leaves the stack's default).
+  int not_sent_lowat = 0;
 };
 
 struct ServerCounters {

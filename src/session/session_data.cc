@@ -102,7 +102,7 @@ void RFTPSComInterp::OnDataConnected(int status) {
   }
   channel_.ArmTransferTimeouts(Server().packet_timeout);
   transfer_.ResetCounts();
-  if (status == WS_OK) ApplyServerSocketOptions(*channel_.data());
+  if (status == WS_OK) ApplyDataSocketOptions(*channel_.data());
   if (status == WS_OK) status = ProtectDataConnection();
   switch (channel_.state()) {
     case DataState::kAwaitSend:

@@ -10,4 +10,8 @@ class RWinSocket;
 
 void ApplyServerSocketOptions(RWinSocket& socket);
 
+// The same for a data connection, plus its not-sent low-water mark
+// (SocketNotSentLowat).
+void ApplyDataSocketOptions(RWinSocket& socket);
+
 }  // namespace tovrik

@@ -1,7 +1,13 @@
 // Data connections and transfers of a whole session: LIST and RETR over
 // passive and active connections, ABOR during a download, and how a
 // transfer ends when the data connection is closed, reset or never comes.
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "session_harness.h"
@@ -91,6 +97,69 @@ TEST_F(SessionTransferTest, AborDuringADownloadEndsIt) {
   EXPECT_EQ(0, Server().counters.downloads_in_progress);
   EXPECT_EQ("200 Command okay.", Command(c, "NOOP"));
 }
+
+// The server's end of a connection whose client end is `client_fd`: the
+// descriptor of this process whose peer port is the client's local port
+// (the server may see the client as an IPv4-mapped IPv6 address).
+int ServerEndOf(int client_fd) {
+  sockaddr_storage mine{};
+  socklen_t mine_len = sizeof mine;
+  if (::getsockname(client_fd, reinterpret_cast<sockaddr*>(&mine), &mine_len) != 0) return -1;
+  DIR* dir = ::opendir("/proc/self/fd");
+  int found = -1;
+  while (dirent* e = dir ? ::readdir(dir) : nullptr) {
+    const int fd = std::atoi(e->d_name);
+    sockaddr_storage peer{};
+    socklen_t peer_len = sizeof peer;
+    if (fd != client_fd && fd > 2 &&
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0 &&
+        reinterpret_cast<sockaddr_in*>(&peer)->sin_port ==
+            reinterpret_cast<sockaddr_in*>(&mine)->sin_port)
+      found = fd;
+  }
+  if (dir) ::closedir(dir);
+  return found;
+}
+
+int NotSentLowat(int fd) {
+  int value = -1;
+  socklen_t len = sizeof value;
+  return ::getsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &value, &len) == 0 ? value : -1;
+}
+
+// What SocketNotSentLowat gives the server's end of a download's data
+// connection (nullptr: the key is absent); the control connection never
+// gets a mark.
+struct LowatCase {
+  const char* value;
+  int expected;
+};
+class NotSentLowatTest : public SessionTransferTest,
+                         public ::testing::WithParamInterface<LowatCase> {};
+
+TEST_P(NotSentLowatTest, OnTheDataConnectionOnly) {
+  IniSections extra;
+  if (GetParam().value) extra = {{"GLOBAL", {{"SocketNotSentLowat", GetParam().value}}}};
+  ControlClient c = AliceSession(extra);
+  WriteFile("alice/big.bin", std::string(4 << 20, 'b'));
+  int fd = OpenPassive(c, 4096);
+  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (4194304 bytes).",
+            Command(c, "RETR big.bin"));
+  char first[1000];
+  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  EXPECT_EQ(GetParam().expected, NotSentLowat(ServerEndOf(fd)));
+  EXPECT_EQ(0, NotSentLowat(ServerEndOf(c.fd)));
+  Reset(fd);
+  EXPECT_EQ("426 Data connection closed, file transfer big.bin aborted.", ReadReply(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NotSentLowatTest,
+                         ::testing::Values(LowatCase{nullptr, 32768}, LowatCase{"65536", 65536},
+                                           LowatCase{"0", 0}),
+                         [](const ::testing::TestParamInfo<LowatCase>& info) {
+                           return info.param.value ? "Set" + std::string(info.param.value)
+                                                   : std::string("Absent");
+                         });
 
 TEST_F(SessionTransferTest, AborWithoutATransferOnlyAnswers) {
   ControlClient c = AliceSession();
