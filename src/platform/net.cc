@@ -285,6 +285,15 @@ NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* receive
   return NetError::kOk;
 }
 
+NetError ReceiveToPipe(SocketHandle handle, int pipe_fd, size_t size, size_t* moved) {
+  ssize_t n =
+      ::splice(Fd(handle), nullptr, pipe_fd, nullptr, size, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+  NoteReceiveCall(handle, n > 0 && static_cast<size_t>(n) == size);
+  if (n < 0) return LastError();
+  *moved = static_cast<size_t>(n);
+  return NetError::kOk;
+}
+
 NetError SendFile(SocketHandle handle, int file_fd, int64_t offset, size_t length, size_t* sent) {
   off_t position = static_cast<off_t>(offset);
   ssize_t n = ::sendfile(Fd(handle), file_fd, &position, length);

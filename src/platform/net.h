@@ -89,6 +89,11 @@ NetError Accept(SocketHandle listener, SocketHandle* accepted);
 NetError Connect(SocketHandle handle, Endpoint remote);
 NetError Send(SocketHandle handle, const void* data, size_t length, size_t* sent);
 NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* received);
+// Moves up to `size` bytes that have arrived on a TCP socket into the pipe
+// `pipe_fd` (pipe.h) without copying them through the process. *moved is 0
+// when the peer closed; kWouldBlock when nothing has arrived (or the pipe
+// is full).
+NetError ReceiveToPipe(SocketHandle handle, int pipe_fd, size_t size, size_t* moved);
 // Sends up to `length` bytes of the open file `file_fd` from `offset` without
 // copying them through the process; the file position does not move. *sent
 // is 0 when the file ends at `offset` (it may have been cut meanwhile).

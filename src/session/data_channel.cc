@@ -143,6 +143,10 @@ bool DataChannel::CanSendFromFile(bool ascii, bool regular_file) const {
          !(data_ && data_->TlsActive());
 }
 
+bool DataChannel::CanReceiveToFile() const {
+  return speed_limit_ <= 0 && RWinSocket::SpeedLimit() <= 0 && !(data_ && data_->TlsActive());
+}
+
 void DataChannel::ArmConnectTimeout(int seconds) {
   if (passive_mode_ && passive_) {
     passive_->SetTimeOut(seconds, 0, 0, 0, 0, true);

@@ -111,6 +111,10 @@ class DataChannel {
   // small steps. A layer that wraps the data stream (TLS) turns it off
   // here; everything else then takes the read-and-send path.
   bool CanSendFromFile(bool ascii, bool regular_file) const;
+  // Whether an upload may go from the socket to the file without a copy
+  // through the process: no TLS on the connection and no speed limit (whose
+  // small steps need the ordinary reads).
+  bool CanReceiveToFile() const;
 
   // Bytes per second for data sockets; 0 is no limit.
   void set_speed_limit(int64_t limit) { speed_limit_ = limit; }

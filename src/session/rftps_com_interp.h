@@ -239,6 +239,7 @@ class RFTPSComInterp : public ServerSession {
   void OnDownloadBlockSent(int status);
   void OnListingLineSent(int status);
   void OnUploadBlockReceived(int status);
+  Transfer::Step ReceiveUploadBlock();
   void BeginTransfer(DataState awaiting);
   void EndUpload(bool failed, int reply, bool quiet);
   void EndSend(bool failed, bool file, int reply, bool quiet);

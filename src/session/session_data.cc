@@ -118,8 +118,7 @@ void RFTPSComInterp::OnDataConnected(int status) {
     default:  // kAwaitReceive
       if (status == WS_OK) {
         channel_.set_state(DataState::kReceivingFile);
-        if (transfer_.ReceiveNextBlock(*channel_.data()) != Transfer::Step::kMoved)
-          status = WS_Error;
+        if (ReceiveUploadBlock() != Transfer::Step::kMoved) status = WS_Error;
       }
       if (status != WS_OK) EndUpload(true, kReplyStorCannotOpenData, false);
       break;

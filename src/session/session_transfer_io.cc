@@ -54,8 +54,14 @@ void RFTPSComInterp::OnUploadBlockReceived(int status) {
   }
   // After the peer's close the close notification ends the upload.
   if (at_end) return;
-  if (transfer_.ReceiveNextBlock(*channel_.data()) != Transfer::Step::kMoved)
-    EndUpload(true, kReplyStorAborted, false);
+  if (ReceiveUploadBlock() != Transfer::Step::kMoved) EndUpload(true, kReplyStorAborted, false);
+}
+
+Transfer::Step RFTPSComInterp::ReceiveUploadBlock() {
+  // A quota keeps a part block back for the next read; the pipe path writes
+  // whatever came each time, so quota uploads take the buffer.
+  const bool zero_copy = channel_.CanReceiveToFile() && !stats_.quota().enabled();
+  return transfer_.ReceiveNextBlock(*channel_.data(), zero_copy);
 }
 
 }  // namespace tovrik

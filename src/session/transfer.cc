@@ -77,6 +77,7 @@ bool Transfer::OpenFile(char mode, UploadOpenMode upload_mode) {
   // /proc) is read the ordinary way.
   platform::FileInfo info;
   regular_file_ = !device && file_.GetInfo(&info) == platform::FileStatus::kOk && info.size > 0;
+  device_ = device;
   file_end_ = regular_file_ ? static_cast<int64_t>(info.size) : 0;
   uint64_t position = 0;
   if (!device) file_.Seek(0, platform::SeekOrigin::kCurrent, &position);
@@ -91,9 +92,16 @@ void Transfer::CloseFile() {
 }
 
 void Transfer::Begin(int64_t now_ms) {
-  // The buffer comes at its first use: a zero-copy download needs none.
-  buffer_.reset();
+  // The buffer comes at its first use: a zero-copy transfer needs none.
+  FreeBuffers();
   BeginListing(now_ms);
+}
+
+void Transfer::FreeBuffers() {
+  buffer_.reset();
+  pipe_.Close();
+  receive_ = Receive::kUndecided;
+  listing_.reset();
 }
 
 char* Transfer::Buffer() {
@@ -109,8 +117,7 @@ void Transfer::BeginListing(int64_t now_ms) {
 void Transfer::End() {
   bytes_ += buffered_ + received_;
   buffered_ = received_ = 0;
-  buffer_.reset();
-  listing_.reset();
+  FreeBuffers();
 }
 
 bool Transfer::TakeProgress() {
@@ -202,10 +209,21 @@ Transfer::Step Transfer::SendNextListingLine(RWinSocket& data) {
   return Step::kMoved;
 }
 
-Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data) {
-  const int64_t room = static_cast<int64_t>(kBufferSize) - buffered_;
-  if (data.ReceiveSome(Buffer() + buffered_, room, &received_) != WS_OK) return Step::kSocketError;
-  return Step::kMoved;
+Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data, bool zero_copy) {
+  if (receive_ == Receive::kUndecided) {
+    // Without a pipe (descriptor limit) the upload takes the buffer.
+    zero_copy = zero_copy && !device_ && pipe_.Open(kPipeSize);
+    receive_ = zero_copy ? Receive::kPipe : Receive::kBuffer;
+  }
+  int rc;
+  if (receive_ == Receive::kPipe) {
+    const int64_t room = static_cast<int64_t>(pipe_.capacity()) - buffered_;
+    rc = data.ReceiveSomeToPipe(pipe_.write_fd(), room, &received_);
+  } else {
+    const int64_t room = static_cast<int64_t>(kBufferSize) - buffered_;
+    rc = data.ReceiveSome(Buffer() + buffered_, room, &received_);
+  }
+  return rc == WS_OK ? Step::kMoved : Step::kSocketError;
 }
 
 Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<bool(int64_t)>& allow,
@@ -220,8 +238,10 @@ Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<boo
     if (!refused) yes += piece;
   }
   *allowed = yes;
+  const bool piped = receive_ == Receive::kPipe;
   if (yes > 0 &&
-      file_.Write(buffer_.get(), static_cast<size_t>(yes)) != platform::FileStatus::kOk) {
+      (piped ? file_.WriteFromPipe(pipe_.read_fd(), static_cast<size_t>(yes))
+             : file_.Write(buffer_.get(), static_cast<size_t>(yes))) != platform::FileStatus::kOk) {
     buffered_ = std::min(buffered_, block);
     return Written::kFileError;
   }
@@ -231,7 +251,8 @@ Transfer::Written Transfer::WriteBlocks(bool whole_only, const std::function<boo
     buffered_ = std::min(buffered_, block);
     return Written::kRefused;
   }
-  if (buffered_ > 0 && yes > 0)
+  // A part block left in the pipe stays in order there.
+  if (buffered_ > 0 && yes > 0 && !piped)
     std::memmove(buffer_.get(), buffer_.get() + yes, static_cast<size_t>(buffered_));
   return Written::kOk;
 }

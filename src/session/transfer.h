@@ -21,6 +21,7 @@
 
 #include "config/global_settings.h"
 #include "platform/files/file.h"
+#include "platform/pipe.h"
 
 namespace tovrik {
 
@@ -44,6 +45,9 @@ class Transfer {
   // replies report the counts of whole blocks, and on a slow connection
   // larger blocks would leave seconds without one.
   static constexpr size_t kProgressBlock = 32768;
+  // The pipe an upload goes through when it is moved without a copy: it
+  // holds what the socket has, up to this, until it is written.
+  static constexpr size_t kPipeSize = 1024 * 1024;
   // A listing line is sent at most this long, plus CR LF.
   static constexpr size_t kListingLineMax = 500;
 
@@ -74,6 +78,8 @@ class Transfer {
   // The open file is a regular file (not a device): it can be handed to
   // the kernel for a zero-copy send.
   bool regular_file() const { return regular_file_; }
+  // The open file is a device ("COM1:"), not a file of the file system.
+  bool device() const { return device_; }
 
   // A file transfer starts at `now_ms`: a fresh buffer and zero counts.
   void Begin(int64_t now_ms);
@@ -86,8 +92,7 @@ class Transfer {
   // Frees the buffer; what was in flight is not counted.
   void ReleaseBuffer() {
     buffered_ = received_ = 0;
-    buffer_.reset();
-    listing_.reset();
+    FreeBuffers();
   }
   // Milliseconds since Begin, plus the 10 ms the rate texts and hook
   // records have always added.
@@ -123,8 +128,12 @@ class Transfer {
   void SetListing(std::shared_ptr<const Lines> lines);
   Step SendNextListingBlock(RWinSocket& data);
   // Upload: asks the socket for what has arrived, up to the room the
-  // buffer has after the bytes held from the last read.
-  Step ReceiveNextBlock(RWinSocket& data);
+  // buffer has after the bytes held from the last read. With `zero_copy`
+  // (decided by the first call of a transfer; a file, not a device) the
+  // bytes wait in a pipe instead and go to the file without a copy through
+  // the process; every block must then be written before the next call.
+  Step ReceiveNextBlock(RWinSocket& data, bool zero_copy = false);
+  bool receiving_through_pipe() const { return receive_ == Receive::kPipe; }
   // Upload: the read that just ended joins the bytes held.
   void TakeReceived() {
     buffered_ += received_;
@@ -141,10 +150,13 @@ class Transfer {
 
  private:
   char* Buffer();
+  void FreeBuffers();
 
   std::string path_;
   platform::File file_;
   std::unique_ptr<char[]> buffer_;
+  platform::Pipe pipe_;
+  enum class Receive { kUndecided, kBuffer, kPipe } receive_ = Receive::kUndecided;
   int64_t buffered_ = 0;
   int64_t received_ = 0;  // the upload read in flight, counted by the socket
   int64_t bytes_ = 0;
@@ -159,6 +171,7 @@ class Transfer {
   std::shared_ptr<const Lines> listing_;
   size_t listing_next_ = 0;
   bool regular_file_ = false;
+  bool device_ = false;
   int64_t file_offset_ = 0;      // where the next download block starts
   int64_t file_end_ = 0;         // the regular file's size when last looked at
   int64_t unseen_sent_ = 0;      // sent from the file, not yet passed by its position

@@ -128,6 +128,10 @@ class RWinSocket {
   // brings anything: `*received_counter` says how much came (1 to `size`).
   // One notification per read instead of per buffer that fills up.
   int ReceiveSome(void* buffer, int64_t size, int64_t* received_counter = nullptr);
+  // Like ReceiveSome, but the bytes go into the pipe `pipe_fd` (an upload
+  // on its way to a file) instead of memory; the pipe must have room for
+  // `size` bytes. Plain TCP only.
+  int ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t* received_counter = nullptr);
   int InitSendLine(int max_length);
   int SendLine(const char* text);
   int InitRecLine(int buffer_size, unsigned flags);
@@ -315,6 +319,7 @@ class RWinSocket {
   bool keep_alive_ = false;
   int receive_status_ = WS_OK;
   char* receive_start_ = nullptr;
+  int receive_pipe_ = -1;     // ReceiveSomeToPipe's pipe; -1 when into memory
   int64_t receive_held_ = 0;  // bytes held from receive_start_
   int64_t receive_size_ = 0;
   int64_t bytes_received_ = 0;

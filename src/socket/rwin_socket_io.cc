@@ -204,6 +204,16 @@ int RWinSocket::ReceiveSome(void* buffer, int64_t size, int64_t* received_counte
   return rc;
 }
 
+int RWinSocket::ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t* received_counter) {
+  int rc = kind_ != kKindTcp || tls_ ? WS_WrongType
+           : pipe_fd < 0             ? WS_Error
+                                     : StartReceive(nullptr, size, received_counter, true);
+  if (rc == WS_OK) receive_pipe_ = pipe_fd;
+  Trace("Sock ID=%u ReceiveSomeToPipe(%d,%lld,%p) --> %s", id_, pipe_fd,
+        static_cast<long long>(size), static_cast<void*>(received_counter), WsStatusName(rc));
+  return rc;
+}
+
 int RWinSocket::StartReceive(void* buffer, int64_t size, int64_t* received_counter, bool some) {
   int rc = WS_OK;
   if (!L().initialised)
@@ -219,6 +229,7 @@ int RWinSocket::StartReceive(void* buffer, int64_t size, int64_t* received_count
     receiving_ = true;
     RestartCounters(kReceive);
     receive_start_ = static_cast<char*>(buffer);
+    receive_pipe_ = -1;
     receive_size_ = size;
     receive_held_ = 0;
     bytes_received_ = 0;
@@ -246,6 +257,7 @@ int RWinSocket::InitRecLine(int buffer_size, unsigned flags) {
   if (rc == WS_OK) {
     receive_line_ = std::make_unique<char[]>(static_cast<size_t>(buffer_size));
     receive_start_ = receive_line_.get();
+    receive_pipe_ = -1;
     receive_size_ = buffer_size;
     receive_held_ = 0;
     bytes_received_ = 0;

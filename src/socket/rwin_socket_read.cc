@@ -28,6 +28,8 @@ bool RWinSocket::ReadStep(platform::NetError error) {
     platform::NetError e;
     if (tls_)
       e = TlsReceive(receive_start_ + receive_held_, chunk, &n);
+    else if (receive_pipe_ >= 0)
+      e = platform::ReceiveToPipe(handle_, receive_pipe_, static_cast<size_t>(chunk), &n);
     else if (kind_ == kKindTcp)
       e = platform::Receive(handle_, receive_start_ + receive_held_, static_cast<size_t>(chunk),
                             &n);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -150,6 +151,34 @@ FileStatus File::Write(const void* data, size_t size) {
     if (n < 0) return FileStatusFromErrno(errno);
     if (n == 0) return FileStatus::kDiskFull;
     p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return FileStatus::kOk;
+}
+
+FileStatus File::WriteFromPipe(int pipe_fd, size_t size) {
+  if (fd_ < 0) return FileStatus::kBadHandle;
+  if (!(access_ & kAccessWrite)) return FileStatus::kAccessDenied;
+  while (size > 0) {
+    ssize_t n = ::splice(pipe_fd, nullptr, fd_, nullptr, size, SPLICE_F_MOVE);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINVAL) return CopyFromPipe(pipe_fd, size);
+    if (n < 0) return FileStatusFromErrno(errno);
+    if (n == 0) return FileStatus::kDiskFull;
+    size -= static_cast<size_t>(n);
+  }
+  return FileStatus::kOk;
+}
+
+// The file system takes no splice: the pipe's bytes go through a buffer.
+FileStatus File::CopyFromPipe(int pipe_fd, size_t size) {
+  char buffer[16384];
+  while (size > 0) {
+    ssize_t n = ::read(pipe_fd, buffer, std::min(size, sizeof buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return FileStatus::kInvalidArgument;  // the pipe held less than promised
+    FileStatus st = Write(buffer, static_cast<size_t>(n));
+    if (st != FileStatus::kOk) return st;
     size -= static_cast<size_t>(n);
   }
   return FileStatus::kOk;

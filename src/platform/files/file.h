@@ -74,6 +74,10 @@ class File {
   FileStatus Read(void* buffer, size_t size, size_t* done);
   // Writes all of `data` or fails (kDiskFull when the space ran out).
   FileStatus Write(const void* data, size_t size);
+  // Writes the next `size` bytes held by the pipe `pipe_fd` (pipe.h), which
+  // must hold them, at the current position; moved by the kernel where the
+  // file system can, else read through a small buffer. Same failures as Write.
+  FileStatus WriteFromPipe(int pipe_fd, size_t size);
   // Moves the position; a resulting negative position is kInvalidArgument.
   FileStatus Seek(int64_t offset, SeekOrigin origin, uint64_t* position = nullptr);
   // Sets the end of the file at `size` (cuts or extends).
@@ -91,6 +95,7 @@ class File {
   File(int fd, uint32_t access, bool created, std::string name)
       : fd_(fd), access_(access), created_(created), name_(std::move(name)) {}
   FileStatus FinishOpen(const OpenMode& mode);
+  FileStatus CopyFromPipe(int pipe_fd, size_t size);
 
   int fd_ = -1;
   uint32_t access_ = 0;

@@ -161,6 +161,55 @@ INSTANTIATE_TEST_SUITE_P(Values, NotSentLowatTest,
                                                    : std::string("Absent");
                          });
 
+// Pipes this process holds (an upload moved without a copy holds one).
+int OpenPipes() {
+  int pipes = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string().rfind("pipe:", 0) == 0) ++pipes;
+  }
+  return pipes / 2;
+}
+
+// Which uploads go through a pipe: plain ones; a quota (which holds part
+// blocks back) or a speed limit (small steps) keeps them on the buffer.
+struct UploadPathCase {
+  const char* name;
+  IniSections extra;
+  bool pipe;
+};
+class UploadPathChoiceTest : public SessionTransferTest,
+                             public ::testing::WithParamInterface<UploadPathCase> {};
+
+TEST_P(UploadPathChoiceTest, PipeOnlyWithoutQuotaOrSpeedLimit) {
+  ControlClient c = AliceSession(GetParam().extra);
+  const int before = OpenPipes();
+  int fd = OpenPassive(c);
+  EXPECT_EQ("200 Type set to I.", Command(c, "TYPE I"));
+  EXPECT_EQ("150 Opening BINARY mode data connection for up.bin.", Command(c, "STOR up.bin"));
+  std::string content(200000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 29 + 3);
+  // A quota writes whole blocks of 32 KiB only until the end.
+  ASSERT_TRUE(SendData(fd, content.substr(0, 40000)));
+  ASSERT_TRUE(Until([&] { return ReadFile("alice/up.bin").size() >= 32768; }));
+  EXPECT_EQ(before + (GetParam().pipe ? 1 : 0), OpenPipes());
+  ASSERT_TRUE(SendData(fd, content.substr(40000)));
+  Close(fd);
+  EXPECT_EQ("226 Transfer complete.", ReadReply(c));
+  EXPECT_TRUE(ReadFile("alice/up.bin") == content);
+  EXPECT_EQ(before, OpenPipes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadPathChoiceTest,
+    ::testing::Values(
+        UploadPathCase{"Plain", {}, true},
+        UploadPathCase{"Quota",
+                       {{"USER=alice", {{"QuotaEnable", "YES"}, {"QuotaMaxCurrent", "9000000,0"}}}},
+                       false},
+        UploadPathCase{"SpeedLimit", {{"USER=alice", {{"SpeedLimit", "100000000"}}}}, false}),
+    [](const ::testing::TestParamInfo<UploadPathCase>& info) { return info.param.name; });
+
 TEST_F(SessionTransferTest, AborWithoutATransferOnlyAnswers) {
   ControlClient c = AliceSession();
   EXPECT_EQ("226 ABOR command successful.", Command(c, "ABOR"));

@@ -72,9 +72,10 @@ class TransferTest : public SessionSocketTest {
   // Receives into the open file the way the session does: each receive
   // notification writes what arrived and asks for more, until the peer's
   // close. False when a step failed.
-  bool RunUpload(Transfer& transfer, RWinSocket& data) {
+  bool RunUpload(Transfer& transfer, RWinSocket& data, bool zero_copy = false) {
     bool done = false;
-    bool ok = transfer.ReceiveNextBlock(data) == Step::kMoved;
+    bool ok = transfer.ReceiveNextBlock(data, zero_copy) == Step::kMoved;
+    EXPECT_EQ(zero_copy, transfer.receiving_through_pipe());
     owner.on_notice = [&](const Notice& n) {
       if (done || n.id != data.id() || n.operation != WS_OP_RECEIVE) return;
       done = true;
@@ -87,7 +88,7 @@ class TransferTest : public SessionSocketTest {
         return void(ok = false);
       if (n.status == WS_SoftClose) return;
       done = false;
-      if (transfer.ReceiveNextBlock(data) != Step::kMoved) done = true, ok = false;
+      if (transfer.ReceiveNextBlock(data, zero_copy) != Step::kMoved) done = true, ok = false;
     };
     EXPECT_TRUE(PumpUntil([&] { return done || !ok; }));
     owner.on_notice = nullptr;
@@ -148,7 +149,11 @@ TEST_F(TransferTest, DownloadOfSeveralBlocksCountsEveryByte) {
   ::close(peer);
 }
 
-TEST_F(TransferTest, UploadHonoursModeAndRestartOffset) {
+// Uploads through the buffer and through the pipe (no copy through the
+// process) give the same files.
+class UploadPathTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UploadPathTest, UploadHonoursModeAndRestartOffset) {
   const struct {
     const char* name;
     bool exists;
@@ -179,7 +184,7 @@ TEST_F(TransferTest, UploadHonoursModeAndRestartOffset) {
     transfer.Begin(clock.MonotonicMs());
     PeerSend(peer, "AB");
     ::close(peer);
-    EXPECT_TRUE(RunUpload(transfer, data)) << c.name;
+    EXPECT_TRUE(RunUpload(transfer, data, GetParam())) << c.name;
     EXPECT_EQ(2, transfer.bytes()) << c.name;
     transfer.End();
     transfer.CloseFile();
@@ -187,7 +192,7 @@ TEST_F(TransferTest, UploadHonoursModeAndRestartOffset) {
   }
 }
 
-TEST_F(TransferTest, UploadOfSeveralBlocksKeepsEveryByte) {
+TEST_P(UploadPathTest, UploadOfSeveralBlocksKeepsEveryByte) {
   std::string content(2 * Transfer::kBufferSize + 5000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
   int peer;
@@ -198,11 +203,16 @@ TEST_F(TransferTest, UploadOfSeveralBlocksKeepsEveryByte) {
   transfer.Begin(clock.MonotonicMs());
   PeerSend(peer, content);
   ::close(peer);
-  ASSERT_TRUE(RunUpload(transfer, data));
+  ASSERT_TRUE(RunUpload(transfer, data, GetParam()));
   EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
   transfer.CloseFile();
   EXPECT_TRUE(ReadFile("big.bin") == content);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, UploadPathTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Pipe" : "Buffer";
+                         });
 
 TEST_F(TransferTest, OpenFailureUsesUpTheRestartOffset) {
   const struct {

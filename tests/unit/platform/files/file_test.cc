@@ -1,9 +1,14 @@
 #include "platform/files/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/files/file_info.h"
+#include "platform/pipe.h"
 #include "temp_drive.h"
 
 namespace tovrik::platform {
@@ -166,6 +171,57 @@ TEST_F(FileTest, SparseFileBeyondFourGiB) {
   ASSERT_EQ(f.Close(), FileStatus::kOk);
   ASSERT_EQ(GetFileInfo("T:\\BIG.BIN", &info), FileStatus::kOk);
   EXPECT_EQ(info.size, (4ull << 30) + 1);
+}
+
+// Fills the pipe with `data` (it must fit).
+void FillPipe(const Pipe& pipe, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(pipe.write_fd(), data.data() + done, data.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<size_t>(n);
+  }
+}
+
+TEST_F(FileTest, WriteFromPipeTakesExactlyThePromisedBytes) {
+  // A file opened for appending takes no splice: the bytes go through a
+  // buffer instead, with the same result. Bytes beyond `size` stay in the
+  // pipe, in order.
+  std::string data(300 * 1024 + 7, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "O_APPEND" : "plain");
+    Pipe pipe;
+    ASSERT_TRUE(pipe.Open(1024 * 1024));
+    ASSERT_GE(pipe.capacity(), data.size());
+    FillPipe(pipe, data);
+    MakeFile("p.bin", "head:");
+    int fd = ::open(Host("p.bin").c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
+    ASSERT_GE(fd, 0);
+    if (!append) ::lseek(fd, 0, SEEK_END);
+    File f = files_internal::FileFactory::Adopt(fd, kAccessWrite);
+    const size_t first = data.size() - 1000;
+    EXPECT_EQ(FileStatus::kOk, f.WriteFromPipe(pipe.read_fd(), first));
+    EXPECT_EQ(FileStatus::kOk, f.WriteFromPipe(pipe.read_fd(), 1000));
+    f.Close();
+    EXPECT_TRUE(ReadHost("p.bin") == "head:" + data);
+  }
+}
+
+TEST_F(FileTest, WriteFromPipeFailsWhenThePipeHoldsLess) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "O_APPEND" : "plain");
+    Pipe pipe;
+    ASSERT_TRUE(pipe.Open(65536));
+    FillPipe(pipe, "short");
+    int fd = ::open(Host("q.bin").c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
+    ASSERT_GE(fd, 0);
+    File f = files_internal::FileFactory::Adopt(fd, kAccessWrite);
+    EXPECT_NE(FileStatus::kOk, f.WriteFromPipe(pipe.read_fd(), 100));
+    EXPECT_EQ(FileStatus::kAccessDenied, files_internal::FileFactory::Adopt(::dup(fd), kAccessRead)
+                                             .WriteFromPipe(pipe.read_fd(), 1));
+  }
 }
 
 TEST_F(FileTest, ClosedAndMisusedHandles) {
