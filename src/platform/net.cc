@@ -6,6 +6,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -292,6 +293,11 @@ NetError ReceiveToPipe(SocketHandle handle, int pipe_fd, size_t size, size_t* mo
   if (n < 0) return LastError();
   *moved = static_cast<size_t>(n);
   return NetError::kOk;
+}
+
+bool HasUnreadBytes(SocketHandle handle) {
+  int waiting = 0;
+  return ::ioctl(Fd(handle), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 NetError SendFile(SocketHandle handle, int file_fd, int64_t offset, size_t length, size_t* sent) {

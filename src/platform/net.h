@@ -94,6 +94,8 @@ NetError Receive(SocketHandle handle, void* buffer, size_t size, size_t* receive
 // when the peer closed; kWouldBlock when nothing has arrived (or the pipe
 // is full).
 NetError ReceiveToPipe(SocketHandle handle, int pipe_fd, size_t size, size_t* moved);
+// Whether bytes have arrived on a TCP socket that no read has taken yet.
+bool HasUnreadBytes(SocketHandle handle);
 // Sends up to `length` bytes of the open file `file_fd` from `offset` without
 // copying them through the process; the file position does not move. *sent
 // is 0 when the file ends at `offset` (it may have been cut meanwhile).

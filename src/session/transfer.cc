@@ -218,7 +218,7 @@ Transfer::Step Transfer::ReceiveNextBlock(RWinSocket& data, bool zero_copy) {
   int rc;
   if (receive_ == Receive::kPipe) {
     const int64_t room = static_cast<int64_t>(pipe_.capacity()) - buffered_;
-    rc = data.ReceiveSomeToPipe(pipe_.write_fd(), room, &received_);
+    rc = data.ReceiveSomeToPipe(pipe_.write_fd(), room, kPipeWriteMin, &received_);
   } else {
     const int64_t room = static_cast<int64_t>(kBufferSize) - buffered_;
     rc = data.ReceiveSome(Buffer() + buffered_, room, &received_);

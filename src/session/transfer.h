@@ -48,6 +48,8 @@ class Transfer {
   // The pipe an upload goes through when it is moved without a copy: it
   // holds what the socket has, up to this, until it is written.
   static constexpr size_t kPipeSize = 1024 * 1024;
+  // ... and is written once this much has come (or the upload ended).
+  static constexpr int64_t kPipeWriteMin = 64 * 1024;
   // A listing line is sent at most this long, plus CR LF.
   static constexpr size_t kListingLineMax = 500;
 

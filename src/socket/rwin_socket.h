@@ -129,9 +129,12 @@ class RWinSocket {
   // One notification per read instead of per buffer that fills up.
   int ReceiveSome(void* buffer, int64_t size, int64_t* received_counter = nullptr);
   // Like ReceiveSome, but the bytes go into the pipe `pipe_fd` (an upload
-  // on its way to a file) instead of memory; the pipe must have room for
-  // `size` bytes. Plain TCP only.
-  int ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t* received_counter = nullptr);
+  // on its way to a file) instead of memory, and the block ends only once
+  // `at_least` bytes (or `size`) have come, or with the peer's close: a
+  // client that sends in pieces does not cost a file write per piece. The
+  // pipe must have room for `size` bytes. Plain TCP only.
+  int ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t at_least,
+                        int64_t* received_counter = nullptr);
   int InitSendLine(int max_length);
   int SendLine(const char* text);
   int InitRecLine(int buffer_size, unsigned flags);
@@ -314,7 +317,8 @@ class RWinSocket {
   // Receive side.
   bool receiving_ = false;
   bool line_receive_ = false;
-  bool receive_some_ = false;  // the block ends with the first read that brings data
+  bool receive_some_ = false;     // the block ends with the first read that brings data
+  int64_t receive_at_least_ = 1;  // ... that brings the held bytes to this
   bool line_available_ = false;
   bool keep_alive_ = false;
   int receive_status_ = WS_OK;

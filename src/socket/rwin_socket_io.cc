@@ -204,13 +204,18 @@ int RWinSocket::ReceiveSome(void* buffer, int64_t size, int64_t* received_counte
   return rc;
 }
 
-int RWinSocket::ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t* received_counter) {
+int RWinSocket::ReceiveSomeToPipe(int pipe_fd, int64_t size, int64_t at_least,
+                                  int64_t* received_counter) {
   int rc = kind_ != kKindTcp || tls_ ? WS_WrongType
            : pipe_fd < 0             ? WS_Error
                                      : StartReceive(nullptr, size, received_counter, true);
-  if (rc == WS_OK) receive_pipe_ = pipe_fd;
-  Trace("Sock ID=%u ReceiveSomeToPipe(%d,%lld,%p) --> %s", id_, pipe_fd,
-        static_cast<long long>(size), static_cast<void*>(received_counter), WsStatusName(rc));
+  if (rc == WS_OK) {
+    receive_pipe_ = pipe_fd;
+    receive_at_least_ = std::clamp<int64_t>(at_least, 1, size);
+  }
+  Trace("Sock ID=%u ReceiveSomeToPipe(%d,%lld,%lld,%p) --> %s", id_, pipe_fd,
+        static_cast<long long>(size), static_cast<long long>(at_least),
+        static_cast<void*>(received_counter), WsStatusName(rc));
   return rc;
 }
 
@@ -237,6 +242,7 @@ int RWinSocket::StartReceive(void* buffer, int64_t size, int64_t* received_count
     if (received_counter_) *received_counter_ = 0;
     receive_status_ = WS_Receiving;
     receive_some_ = some;
+    receive_at_least_ = 1;
     PostSelf(platform::kFdRead);
   }
   return rc;

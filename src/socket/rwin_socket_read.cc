@@ -45,14 +45,22 @@ bool RWinSocket::ReadStep(platform::NetError error) {
       } else {
         receive_held_ += got;
         if (received_counter_) *received_counter_ += got;
-        if (receive_held_ == receive_size_ || kind_ == kKindUdp || receive_some_) EndReceive(WS_OK);
+        if (receive_held_ == receive_size_ || kind_ == kKindUdp ||
+            (receive_some_ && receive_held_ >= receive_at_least_))
+          EndReceive(WS_OK);
       }
       // Records the library already holds raise no readiness event: the
       // next step looks for them.
       if (close_pending_ || tls_) PostSelf(platform::kFdRead);
     } else if (e == platform::NetError::kOk) {
       peer_closed = kind_ == kKindTcp;
-    } else if (e != platform::NetError::kWouldBlock) {
+    } else if (e == platform::NetError::kWouldBlock) {
+      // Bytes waiting that the pipe would not take: small pieces used up
+      // its slots before it was full. What it holds ends the block, and
+      // the owner empties it.
+      if (receive_pipe_ >= 0 && receive_held_ > 0 && platform::HasUnreadBytes(handle_))
+        EndReceive(WS_OK);
+    } else {
       EndReceive(MapNetError(e));
       failed = true;
     }

@@ -189,11 +189,12 @@ TEST_P(UploadPathChoiceTest, PipeOnlyWithoutQuotaOrSpeedLimit) {
   EXPECT_EQ("150 Opening BINARY mode data connection for up.bin.", Command(c, "STOR up.bin"));
   std::string content(200000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 29 + 3);
-  // A quota writes whole blocks of 32 KiB only until the end.
-  ASSERT_TRUE(SendData(fd, content.substr(0, 40000)));
-  ASSERT_TRUE(Until([&] { return ReadFile("alice/up.bin").size() >= 32768; }));
+  // A quota writes whole blocks of 32 KiB only until the end, the pipe
+  // what it holds once 64 KiB have come.
+  ASSERT_TRUE(SendData(fd, content.substr(0, 100000)));
+  ASSERT_TRUE(Until([&] { return ReadFile("alice/up.bin").size() >= 65536; }));
   EXPECT_EQ(before + (GetParam().pipe ? 1 : 0), OpenPipes());
-  ASSERT_TRUE(SendData(fd, content.substr(40000)));
+  ASSERT_TRUE(SendData(fd, content.substr(100000)));
   Close(fd);
   EXPECT_EQ("226 Transfer complete.", ReadReply(c));
   EXPECT_TRUE(ReadFile("alice/up.bin") == content);

@@ -4,6 +4,8 @@
 // the progress mark.
 #include "session/transfer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,8 +73,10 @@ class TransferTest : public SessionSocketTest {
 
   // Receives into the open file the way the session does: each receive
   // notification writes what arrived and asks for more, until the peer's
-  // close. False when a step failed.
-  bool RunUpload(Transfer& transfer, RWinSocket& data, bool zero_copy = false) {
+  // close. `feed`, when given, runs before every turn of the loop (a peer
+  // sending while the upload runs). False when a step failed.
+  bool RunUpload(Transfer& transfer, RWinSocket& data, bool zero_copy = false,
+                 const std::function<void()>& feed = nullptr) {
     bool done = false;
     bool ok = transfer.ReceiveNextBlock(data, zero_copy) == Step::kMoved;
     EXPECT_EQ(zero_copy, transfer.receiving_through_pipe());
@@ -83,14 +87,20 @@ class TransferTest : public SessionSocketTest {
       transfer.TakeReceived();
       int64_t allowed = 0;
       auto allow_all = [](int64_t) { return true; };
+      // Whole blocks only, as under a quota, except through the pipe, which
+      // the session uses only without one.
+      const bool whole_only = n.status == WS_OK && !zero_copy;
       if (transfer.buffered() > 0 &&
-          transfer.WriteBlocks(n.status == WS_OK, allow_all, &allowed) != Transfer::Written::kOk)
+          transfer.WriteBlocks(whole_only, allow_all, &allowed) != Transfer::Written::kOk)
         return void(ok = false);
       if (n.status == WS_SoftClose) return;
       done = false;
       if (transfer.ReceiveNextBlock(data, zero_copy) != Step::kMoved) done = true, ok = false;
     };
-    EXPECT_TRUE(PumpUntil([&] { return done || !ok; }));
+    EXPECT_TRUE(PumpUntil([&] {
+      if (feed) feed();
+      return done || !ok;
+    }));
     owner.on_notice = nullptr;
     return ok && done;
   }
@@ -207,6 +217,32 @@ TEST_P(UploadPathTest, UploadOfSeveralBlocksKeepsEveryByte) {
   EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
   transfer.CloseFile();
   EXPECT_TRUE(ReadFile("big.bin") == content);
+}
+
+TEST_P(UploadPathTest, UploadSentInTinyPiecesKeepsEveryByte) {
+  // Each piece is a segment of its own; in a pipe each can take a slot, so
+  // the pipe may fill up long before the bytes it waits for have come.
+  int peer;
+  RWinSocket& data = AcceptedServer(&peer);
+  int one = 1;
+  ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  Transfer transfer;
+  transfer.set_path(PathOf("tiny.bin"));
+  ASSERT_TRUE(transfer.OpenFile('w', UploadOpenMode::kAny));
+  transfer.Begin(clock.MonotonicMs());
+  std::string content;
+  int pieces = 0;
+  auto feed = [&] {  // a piece per turn of the loop, then the close
+    if (pieces > 3000) return;
+    if (pieces++ == 3000) return void(::close(peer));
+    std::string piece(40, static_cast<char>('a' + pieces % 26));
+    PeerSend(peer, piece);
+    content += piece;
+  };
+  ASSERT_TRUE(RunUpload(transfer, data, GetParam(), feed));
+  EXPECT_EQ(static_cast<int64_t>(content.size()), transfer.bytes());
+  transfer.CloseFile();
+  EXPECT_TRUE(ReadFile("tiny.bin") == content);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UploadPathTest, ::testing::Values(false, true),
