@@ -8,7 +8,8 @@ SESSIONS idle anonymous sessions, then measures the round trip of NOOP on
 one more session in two phases:
 
   quiet     nothing else runs;
-  download  curl downloads a 2 GiB file (sparse, so that no disk is read)
+  download  curl downloads a 2 GiB file (sparse, on tmpfs where there is
+            one, so that nothing is read from a disk)
             again and again in binary mode, as fast as it can.
 
 The phases run in ROUNDS interleaved rounds (default 6, order alternating),
@@ -92,7 +93,11 @@ def main():
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     binary = os.environ.get("TOVRIK_BIN") or str(REPO / "build" / "tovrik")
-    work = Path(tempfile.mkdtemp(prefix="tovrik-noop-bench-"))
+    # On tmpfs the file's holes read as shared zero pages; a sparse file on
+    # ext4 reads at a few hundred MB/s until it is cached, and the figure
+    # would be the file system's.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    work = Path(tempfile.mkdtemp(prefix="tovrik-noop-bench-", dir=shm))
     (work / "root").mkdir()
     with open(work / "root" / "big.bin", "wb") as f:
         f.truncate(BIG)
