@@ -10,6 +10,9 @@ using platform::FileIoStatus;
 
 namespace {
 
+int batch_depth = 0;
+uint64_t batch_serial = 0;  // 0: no batch yet
+
 const std::shared_ptr<const IniDocument>& EmptyDocument() {
   static const auto empty = std::make_shared<const IniDocument>();
   return empty;
@@ -59,7 +62,21 @@ bool IniFile::RecheckContents() {
   return true;
 }
 
+IniFile::ReadBatch::ReadBatch() {
+  if (batch_depth++ == 0) ++batch_serial;
+}
+
+IniFile::ReadBatch::~ReadBatch() {
+  --batch_depth;
+}
+
 void IniFile::Refresh() {
+  if (batch_depth > 0 && checked_in_batch_ == batch_serial) return;
+  LookOnDisk();
+}
+
+void IniFile::LookOnDisk() {
+  if (batch_depth > 0) checked_in_batch_ = batch_serial;
   if (path_.empty()) return Reset(FileIoStatus::kMissing);
   FileIdentity id;
   FileIoStatus status = platform::StatFile(path_, &id);
@@ -127,7 +144,9 @@ bool IniFile::Apply(std::span<const IniEdit> edits) {
   if (path_.empty()) return false;
   for (const IniEdit& edit : edits)
     if (!IsValidIniEdit(edit)) return false;
-  Refresh();
+  // Even within a read batch: a write must apply to the file as it is on
+  // disk now, or it would undo another program's edit.
+  LookOnDisk();
   // A file that exists but could not be read must not be replaced by what
   // little this write would put in it.
   if (status_ == FileIoStatus::kError) return false;

@@ -90,8 +90,21 @@ class IniFile {
   // How often the file was parsed so far (diagnostics and tests).
   uint64_t load_count() const { return loads_; }
 
+  // While a ReadBatch lives, every file is looked at on disk at most once:
+  // a burst of reads within one step of the main loop (a listing asks the
+  // account's rules about each of its entries) costs one stat, not one per
+  // read, and sees one version of the file. Batches nest; main thread only.
+  class ReadBatch {
+   public:
+    ReadBatch();
+    ~ReadBatch();
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+  };
+
  private:
-  void Refresh();
+  void Refresh();     // LookOnDisk, unless this read batch already did
+  void LookOnDisk();  // compares the file on disk with the copy, reads it when changed
   void Reset(platform::FileIoStatus status);
   void Adopt(std::string text, std::shared_ptr<const IniDocument> doc,
              const platform::FileIdentity& id);
@@ -105,6 +118,7 @@ class IniFile {
   bool settled_ = false;  // identity_ alone proves the file unchanged
   std::string raw_;       // the text of doc_ while it is not settled
   uint64_t loads_ = 0;
+  uint64_t checked_in_batch_ = 0;  // the ReadBatch that last looked at the file
 };
 
 }  // namespace tovrik

@@ -1,5 +1,6 @@
 #include "listing/visible_entries.h"
 
+#include "config/ini_file.h"
 #include "listing/link_entries.h"
 #include "platform/files/directory_search.h"
 #include "util/ascii_case.h"
@@ -100,6 +101,9 @@ bool Admit(const ListingAccount& account, const std::string& directory, ListEntr
 
 FileStatus CollectVisibleEntries(const ListingAccount& account, const std::string& directory,
                                  const std::string& mask, std::vector<ListEntry>* out) {
+  // Every entry is put to the account's rules; the configuration behind
+  // them is looked at on disk once for the whole directory.
+  IniFile::ReadBatch one_look;
   platform::DirectorySearch search;
   FileStatus st = search.Start(
       JoinPhysicalPath(directory, mask),

@@ -6,6 +6,7 @@
 #include "paths/match_rule_path.h"
 #include "paths/path_text.h"
 #include "platform/files/config_path.h"
+#include "platform/files/file_info.h"
 #include "util/ascii_case.h"
 
 namespace tovrik {
@@ -36,7 +37,7 @@ bool IsFileKind(uint32_t kind) {
 }
 
 bool IsDirectoryListing(const PathQuery& q) {
-  return q.kind == TVRK_ListDir && q.target_is_directory;
+  return q.kind == TVRK_ListDir && q.TargetIsDirectory();
 }
 
 // The part of the query's path the rule is compared with. A directory to be
@@ -74,6 +75,14 @@ bool AppliesWithoutMatch(const RulePathMatch& m, std::string_view letters, const
 
 }  // namespace
 
+bool PathQuery::TargetIsDirectory() const {
+  if (look_up_directory) {
+    target_is_directory = platform::IsExistingDirectory(std::string(target));
+    look_up_directory = false;
+  }
+  return target_is_directory;
+}
+
 RuleOutcome ApplyAccessRule(std::string_view rule, const PathQuery& query) {
   SplitRule split;
   if (!Split(rule, &split) || query.target.size() < 3) return RuleOutcome::kNotApplicable;
@@ -84,7 +93,7 @@ RuleOutcome ApplyAccessRule(std::string_view rule, const PathQuery& query) {
   }
   // Listing a directory is decided by a rule that speaks about listing (or
   // denies outright); a rule about other rights lets later rules decide.
-  if (IsDirectoryListing(query) && !Has(split.letters, 'L') && HasGrantingLetter(split.letters)) {
+  if (!Has(split.letters, 'L') && HasGrantingLetter(split.letters) && IsDirectoryListing(query)) {
     return RuleOutcome::kNotApplicable;
   }
   return LettersGrant(split.letters, query.kind) ? RuleOutcome::kGrants : RuleOutcome::kDenies;

@@ -25,8 +25,13 @@ namespace tovrik {
 // TVRK_CreateDir, TVRK_AppendFile) about a physical path.
 struct PathQuery {
   uint32_t kind = 0;
-  std::string_view target;           // the physical path (the query's Aux)
-  bool target_is_directory = false;  // `target` is an existing directory
+  std::string_view target;                   // the physical path (the query's Aux)
+  mutable bool target_is_directory = false;  // `target` is an existing directory
+  // When set, target_is_directory is not known yet and the file system is
+  // asked on first use: most rules decide without it, and a listing asks
+  // once per entry.
+  mutable bool look_up_directory = false;
+  bool TargetIsDirectory() const;
 };
 
 enum class RuleOutcome {

@@ -4,7 +4,6 @@
 
 #include "config/numbered_list.h"
 #include "paths/access_rule.h"
-#include "platform/files/file_info.h"
 
 namespace tovrik {
 
@@ -16,9 +15,9 @@ PathRuleAnswer WalkAccessRules(AccountQuery& query, std::span<const std::string>
   if (!IsPathRuleKind(query.Code)) return PathRuleAnswer::kNoRule;
   const std::string target(query.AuxText());
   PathQuery q{query.Code, target, false};
-  // Only listing asks whether the target is a directory; other kinds cost
-  // no file-system call.
-  if (q.kind == TVRK_ListDir) q.target_is_directory = platform::IsExistingDirectory(target);
+  // Only listing asks whether the target is a directory, and only a rule
+  // that needs the answer looks it up; other kinds cost no file-system call.
+  q.look_up_directory = q.kind == TVRK_ListDir;
   query.Result = 0;
   for (const std::string& rule : rules) {
     const RuleOutcome outcome = ApplyAccessRule(rule, q);

@@ -1,5 +1,6 @@
 // Reading command lines, dispatching them and sending replies.
 
+#include "config/ini_file.h"
 #include "log/log_message.h"
 #include "log/text_ids.h"
 #include "platform/clock.h"
@@ -75,6 +76,9 @@ void RFTPSComInterp::OnControlLine() {
 void RFTPSComInterp::DispatchCommand(std::string raw) {
   std::string_view line = TrimBlanks(raw);
   if (line.empty()) return;
+  // A command asks the account's settings many times (a RETR a dozen);
+  // the configuration file is looked at on disk once per command.
+  IniFile::ReadBatch one_look;
   {
     std::string logged = SessionText(connection_.number, LoggedCommand(line, login_.anonymous()));
     if (session_logging_) LogMessage(LOG_COMMAND, logged);

@@ -312,6 +312,36 @@ TEST(IniFileTest, UnchangedSettledFileIsNotParsedAgainButAnEditIs) {
   EXPECT_EQ(file.load_count(), 2u);
 }
 
+TEST(IniFileTest, ReadBatchLooksAtTheFileOnceAndItsEndSeesEdits) {
+  TempDir dir;
+  std::string path = dir.File("batch.ini");
+  WriteText(path, "[A]\nk=1\n");
+  IniFile file(path);
+  {
+    IniFile::ReadBatch outer;
+    ASSERT_EQ(file.ReadString("A", "k"), "1");
+    WriteText(path, "[A]\nk=22\n");
+    {
+      IniFile::ReadBatch inner;  // nested: still the same look
+      EXPECT_EQ(file.ReadString("A", "k"), "1");
+    }
+    EXPECT_EQ(file.ReadString("A", "k"), "1");
+    // The file's own writes are seen at once.
+    ASSERT_TRUE(file.WriteString("A", "own", "yes"));
+    EXPECT_EQ(file.ReadString("A", "own"), "yes");
+    EXPECT_EQ(file.ReadString("A", "k"), "22");
+  }
+  WriteText(path, "[A]\nk=333\n");
+  EXPECT_EQ(file.ReadString("A", "k"), "333");
+  {
+    IniFile::ReadBatch next;  // a new batch looks again
+    EXPECT_EQ(file.ReadString("A", "k"), "333");
+    WriteText(path, "[A]\nk=4444\n");
+    EXPECT_EQ(file.ReadString("A", "k"), "333");
+  }
+  EXPECT_EQ(file.ReadString("A", "k"), "4444");
+}
+
 TEST(IniFileTest, ReplacedOrDeletedFileIsSeen) {
   TempDir dir;
   std::string path = dir.File("replaced.ini");
