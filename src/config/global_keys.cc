@@ -91,7 +91,7 @@ const std::vector<GlobalKeyDef>& Table() {
       Tri("SocketNoNagle", &S::socket_no_nagle),
       Int("SocketRcvBuffer", &S::socket_rcv_buffer, "", W::kNotWritten, 1),
       Int("SocketSndBuffer", &S::socket_snd_buffer, "", W::kNotWritten, 1),
-      Int("SocketNotSentLowat", &S::socket_not_sent_lowat, "32768", W::kNotWritten, 0),
+      Int("SocketNotSentLowat", &S::socket_not_sent_lowat, "65536", W::kNotWritten, 0),
       Int("PacketTimeOut", &S::packet_time_out, "", W::kNotWritten, 1, 5),
       Bool("Console", &S::console, "TRUE", kOn, W::kNotWritten),
       Text("ConsoleAddress", &S::console_address, "127.0.0.1", W::kNotWritten),

@@ -105,7 +105,7 @@ struct GlobalSettings {
   int32_t socket_no_nagle = kSystemDefault;
   int32_t socket_rcv_buffer = kSystemDefault;  // bytes
   int32_t socket_snd_buffer = kSystemDefault;
-  int32_t socket_not_sent_lowat = 32768;  // bytes; data connections only, 0 off
+  int32_t socket_not_sent_lowat = 65536;  // bytes; data connections only, 0 off
   int32_t packet_time_out = 300;          // seconds
   std::string passphrase_key{kDefaultPassphraseKey};
   bool console = true;  // the web console (never with -h or Invisible)

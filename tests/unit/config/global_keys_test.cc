@@ -184,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(s.socket_snd_buffer, 65536);
                       }},
             ParseCase{
-                "NotSentLowatDefaultsTo32KiB",
-                "", [](const GlobalSettings& s) { EXPECT_EQ(s.socket_not_sent_lowat, 32768); }},
+                "NotSentLowatDefaultsTo64KiB",
+                "", [](const GlobalSettings& s) { EXPECT_EQ(s.socket_not_sent_lowat, 65536); }},
             ParseCase{"NotSentLowatZeroTurnsItOff", "SocketNotSentLowat=0\n",
                       [](const GlobalSettings& s) { EXPECT_EQ(s.socket_not_sent_lowat, 0); }},
             ParseCase{"NotSentLowatNegativeKeepsDefault", "SocketNotSentLowat=-5\n",
-                      [](const GlobalSettings& s) { EXPECT_EQ(s.socket_not_sent_lowat, 32768); }},
+                      [](const GlobalSettings& s) { EXPECT_EQ(s.socket_not_sent_lowat, 65536); }},
             ParseCase{"PacketTimeOutRaisedToFive", "PacketTimeOut=2\n",
                       [](const GlobalSettings& s) { EXPECT_EQ(s.packet_time_out, 5); }},
             ParseCase{"PacketTimeOutZeroKeepsDefault", "PacketTimeOut=0\n",

@@ -154,7 +154,7 @@ TEST_P(NotSentLowatTest, OnTheDataConnectionOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NotSentLowatTest,
-                         ::testing::Values(LowatCase{nullptr, 32768}, LowatCase{"65536", 65536},
+                         ::testing::Values(LowatCase{nullptr, 65536}, LowatCase{"16384", 16384},
                                            LowatCase{"0", 0}),
                          [](const ::testing::TestParamInfo<LowatCase>& info) {
                            return info.param.value ? "Set" + std::string(info.param.value)
