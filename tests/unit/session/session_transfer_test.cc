@@ -31,6 +31,17 @@ class SessionTransferTest : public SessionHarness {
     for (char& ch : path) ch = ch == '/' ? '\\' : static_cast<char>(std::tolower(ch));
     return path;
   }
+  // Writes big.bin (`bytes` long), starts its RETR on a passive connection
+  // whose client end has a 4096-byte receive buffer, checks the opening
+  // reply and waits for the first data: the download then stalls as soon
+  // as the client stops reading. `*fd` is the client's data socket.
+  void StartStalledDownload(ControlClient& c, size_t bytes, const std::string& opening, int* fd) {
+    WriteFile("alice/big.bin", std::string(bytes, 'b'));
+    *fd = OpenPassive(c, 4096);
+    EXPECT_EQ(opening, Command(c, "RETR big.bin"));
+    char first[1000];
+    ASSERT_TRUE(Until([&] { return ::recv(*fd, first, sizeof first, 0) > 0; }));
+  }
   std::string tag_;
 };
 
@@ -82,13 +93,10 @@ TEST_F(SessionTransferTest, AborDuringADownloadEndsIt) {
   // Small socket buffers on both ends: the download stalls at once when the
   // client stops reading.
   ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
-  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
-  int fd = OpenPassive(c, 4096);
   EXPECT_EQ("200 Type set to I.", Command(c, "TYPE I"));
-  EXPECT_EQ("150 Opening BINARY mode data connection for big.bin (1048576 bytes).",
-            Command(c, "RETR big.bin"));
-  char first[1000];
-  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  int fd;
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload(
+      c, 1 << 20, "150 Opening BINARY mode data connection for big.bin (1048576 bytes).", &fd));
   loop().RunUntilIdle();  // the server fills the buffers and waits
   EXPECT_EQ("426 Data connection closed, file transfer big.bin aborted.", Command(c, "ABOR"));
   EXPECT_EQ("226 ABOR command successful.", ReadReply(c));
@@ -141,12 +149,9 @@ TEST_P(NotSentLowatTest, OnTheDataConnectionOnly) {
   IniSections extra;
   if (GetParam().value) extra = {{"GLOBAL", {{"SocketNotSentLowat", GetParam().value}}}};
   ControlClient c = AliceSession(extra);
-  WriteFile("alice/big.bin", std::string(4 << 20, 'b'));
-  int fd = OpenPassive(c, 4096);
-  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (4194304 bytes).",
-            Command(c, "RETR big.bin"));
-  char first[1000];
-  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  int fd;
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload(
+      c, 4 << 20, "150 Opening ASCII mode data connection for big.bin (4194304 bytes).", &fd));
   EXPECT_EQ(GetParam().expected, NotSentLowat(ServerEndOf(fd)));
   EXPECT_EQ(0, NotSentLowat(ServerEndOf(c.fd)));
   Reset(fd);
@@ -234,12 +239,9 @@ TEST_F(SessionTransferTest, DataConnectionResetMidUploadFailsIt) {
 
 TEST_F(SessionTransferTest, DataConnectionResetMidDownloadFailsIt) {
   ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
-  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
-  int fd = OpenPassive(c, 4096);
-  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (1048576 bytes).",
-            Command(c, "RETR big.bin"));
-  char first[1000];
-  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  int fd;
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload(
+      c, 1 << 20, "150 Opening ASCII mode data connection for big.bin (1048576 bytes).", &fd));
   Reset(fd);
   EXPECT_EQ("426 Data connection closed, file transfer big.bin aborted.", ReadReply(c));
   std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("big.bin") + ", aborting");
@@ -263,12 +265,9 @@ TEST_F(SessionTransferTest, PassiveConnectionThatNeverComesTimesOut) {
 
 TEST_F(SessionTransferTest, ControlConnectionClosedDuringADownloadEndsIt) {
   ControlClient c = AliceSession({{"GLOBAL", {{"SocketSndBuffer", "4096"}}}});
-  WriteFile("alice/big.bin", std::string(1 << 20, 'b'));
-  int fd = OpenPassive(c, 4096);
-  EXPECT_EQ("150 Opening ASCII mode data connection for big.bin (1048576 bytes).",
-            Command(c, "RETR big.bin"));
-  char first[1000];
-  ASSERT_TRUE(Until([&] { return ::recv(fd, first, sizeof first, 0) > 0; }));
+  int fd;
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload(
+      c, 1 << 20, "150 Opening ASCII mode data connection for big.bin (1048576 bytes).", &fd));
   Close(c.fd);
   std::string line = AwaitLog(tag_ + " Error sending file " + LoggedPath("big.bin") + ", aborting");
   EXPECT_NE(std::string::npos, line.find(", command connection closed)")) << line;
